@@ -1,0 +1,131 @@
+// zil key hashing: the three 32-bit hash words of a key under a 64-bit hash key.
+//
+// A key feeds its hash input (its payload bytes, no kind tag, no length prefix)
+// to a SipHash-1-3 hasher with 128-bit output keyed with (0, hash key). The
+// first output word h1 gives `select` (high half) and `scale` (low half); the
+// second, h2, gives `offset` (low half). The runtime crate `zil` repeats this
+// computation bit for bit for every probe key, so nothing here may change.
+#ifndef ZIL_HASHING_H
+#define ZIL_HASHING_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zil {
+
+// Unsigned 128-bit integer as two 64-bit halves; portable stand-in for the
+// compiler-specific 128-bit types.
+struct U128 {
+  std::uint64_t lo = 0;
+  std::uint64_t hi = 0;
+
+  friend bool operator==(const U128& a, const U128& b) { return a.lo == b.lo && a.hi == b.hi; }
+  friend bool operator!=(const U128& a, const U128& b) { return !(a == b); }
+};
+
+// Signed 128-bit integer held as its two's-complement bit pattern.
+struct I128 {
+  U128 bits;
+
+  friend bool operator==(const I128& a, const I128& b) { return a.bits == b.bits; }
+  friend bool operator!=(const I128& a, const I128& b) { return !(a == b); }
+};
+
+// A non-owning view of bytes.
+struct ByteSpan {
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+};
+
+// The two 64-bit output words of SipHash in 128-bit mode.
+struct Digest128 {
+  std::uint64_t h1 = 0;
+  std::uint64_t h2 = 0;
+};
+
+// Streaming SipHash-1-3 with 128-bit output. All writes to one hasher form one
+// byte stream: the digest depends only on the concatenated bytes. Integers are
+// written least significant byte first.
+class SipHasher13 {
+ public:
+  SipHasher13(std::uint64_t k0, std::uint64_t k1);
+
+  void write(const std::uint8_t* data, std::size_t size);
+  void write_u8(std::uint8_t v);
+  void write_u16(std::uint16_t v);
+  void write_u32(std::uint32_t v);
+  void write_u64(std::uint64_t v);
+  void write_u128(U128 v);
+
+  Digest128 finish() const;
+
+ private:
+  std::uint64_t v0_, v1_, v2_, v3_;
+  std::uint64_t tail_ = 0;       // up to seven bytes not yet compressed, LSB first
+  unsigned tail_size_ = 0;       // number of bytes in tail_
+  std::uint64_t length_ = 0;     // all bytes written so far
+};
+
+// The hash words of one key under one hash key.
+struct Hashes {
+  std::uint32_t select = 0;  // picks the bucket
+  std::uint32_t scale = 0;   // multiplied by d1
+  std::uint32_t offset = 0;  // added to the displacement
+
+  friend bool operator==(const Hashes& a, const Hashes& b) {
+    return a.select == b.select && a.scale == b.scale && a.offset == b.offset;
+  }
+  friend bool operator!=(const Hashes& a, const Hashes& b) { return !(a == b); }
+};
+
+// ZilHash: `zil_hash(value, hasher)` feeds the value's hash input to any hasher
+// with SipHasher13's write interface (the generator also uses a recorder that
+// keeps the bytes). Each plain type is exactly one write.
+template <class H> void zil_hash(std::uint8_t v, H& h) { h.write_u8(v); }
+template <class H> void zil_hash(std::uint16_t v, H& h) { h.write_u16(v); }
+template <class H> void zil_hash(std::uint32_t v, H& h) { h.write_u32(v); }
+template <class H> void zil_hash(std::uint64_t v, H& h) { h.write_u64(v); }
+template <class H> void zil_hash(U128 v, H& h) { h.write_u128(v); }
+template <class H> void zil_hash(std::int8_t v, H& h) { h.write_u8(static_cast<std::uint8_t>(v)); }
+template <class H> void zil_hash(std::int16_t v, H& h) { h.write_u16(static_cast<std::uint16_t>(v)); }
+template <class H> void zil_hash(std::int32_t v, H& h) { h.write_u32(static_cast<std::uint32_t>(v)); }
+template <class H> void zil_hash(std::int64_t v, H& h) { h.write_u64(static_cast<std::uint64_t>(v)); }
+template <class H> void zil_hash(I128 v, H& h) { h.write_u128(v.bits); }
+template <class H> void zil_hash(bool v, H& h) { h.write_u8(v ? 1 : 0); }
+// A character is hashed as its Unicode scalar value.
+template <class H> void zil_hash(char32_t v, H& h) { h.write_u32(static_cast<std::uint32_t>(v)); }
+template <class H> void zil_hash(ByteSpan v, H& h) { h.write(v.data, v.size); }
+template <class H> void zil_hash(const std::vector<std::uint8_t>& v, H& h) {
+  zil_hash(ByteSpan{v.data(), v.size()}, h);
+}
+template <class H> void zil_hash(std::string_view v, H& h) {
+  zil_hash(ByteSpan{reinterpret_cast<const std::uint8_t*>(v.data()), v.size()}, h);
+}
+template <class H> void zil_hash(const std::string& v, H& h) { zil_hash(std::string_view(v), h); }
+
+// Cuts a digest into the three hash words.
+inline Hashes hashes_of(Digest128 d) {
+  return Hashes{static_cast<std::uint32_t>(d.h1 >> 32), static_cast<std::uint32_t>(d.h1),
+                static_cast<std::uint32_t>(d.h2)};
+}
+
+// The hash words of `value` under `key` (SipHash key words k0 = 0, k1 = key).
+template <class T> Hashes hash(const T& value, std::uint64_t key) {
+  SipHasher13 hasher(0, key);
+  zil_hash(value, hasher);
+  return hashes_of(hasher.finish());
+}
+
+// d2 + scale * d1 + offset, every step modulo 2^32. The caller reduces the
+// result to a slot.
+inline std::uint32_t displace(std::uint32_t scale, std::uint32_t offset, std::uint32_t d1,
+                              std::uint32_t d2) {
+  return static_cast<std::uint32_t>(d2 + static_cast<std::uint32_t>(scale * d1) + offset);
+}
+
+}  // namespace zil
+
+#endif  // ZIL_HASHING_H

@@ -1,0 +1,117 @@
+#include "zil/hashing.h"
+
+namespace zil {
+namespace {
+
+std::uint64_t rotl(std::uint64_t x, unsigned b) { return (x << b) | (x >> (64 - b)); }
+
+// Reads eight bytes as a little-endian word whatever the host's byte order.
+std::uint64_t load_le64(const std::uint8_t* p) {
+  std::uint64_t v = 0;
+  for (unsigned i = 0; i < 8; ++i) v |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+  return v;
+}
+
+struct State {
+  std::uint64_t v0, v1, v2, v3;
+
+  void round() {
+    v0 += v1;
+    v1 = rotl(v1, 13);
+    v1 ^= v0;
+    v0 = rotl(v0, 32);
+    v2 += v3;
+    v3 = rotl(v3, 16);
+    v3 ^= v2;
+    v0 += v3;
+    v3 = rotl(v3, 21);
+    v3 ^= v0;
+    v2 += v1;
+    v1 = rotl(v1, 17);
+    v1 ^= v2;
+    v2 = rotl(v2, 32);
+  }
+
+  // One compression round per message word: the "1" of SipHash-1-3.
+  void compress(std::uint64_t m) {
+    v3 ^= m;
+    round();
+    v0 ^= m;
+  }
+
+  std::uint64_t finalize_word() {
+    round();
+    round();
+    round();
+    return v0 ^ v1 ^ v2 ^ v3;
+  }
+};
+
+}  // namespace
+
+// The initial words are the SipHash constants "somepseudorandomlygeneratedbytes";
+// in 128-bit mode v1 additionally has 0xEE XORed in.
+SipHasher13::SipHasher13(std::uint64_t k0, std::uint64_t k1)
+    : v0_(k0 ^ 0x736F6D6570736575ULL),
+      v1_(k1 ^ 0x646F72616E646F83ULL),
+      v2_(k0 ^ 0x6C7967656E657261ULL),
+      v3_(k1 ^ 0x7465646279746573ULL) {}
+
+void SipHasher13::write(const std::uint8_t* data, std::size_t size) {
+  length_ += size;
+  State s{v0_, v1_, v2_, v3_};
+  std::size_t i = 0;
+  // Top up a partial word left by an earlier write.
+  while (tail_size_ != 0 && i < size) {
+    tail_ |= static_cast<std::uint64_t>(data[i++]) << (8 * tail_size_);
+    if (++tail_size_ == 8) {
+      s.compress(tail_);
+      tail_ = 0;
+      tail_size_ = 0;
+    }
+  }
+  for (; i + 8 <= size; i += 8) s.compress(load_le64(data + i));
+  for (; i < size; ++i) tail_ |= static_cast<std::uint64_t>(data[i]) << (8 * tail_size_++);
+  v0_ = s.v0;
+  v1_ = s.v1;
+  v2_ = s.v2;
+  v3_ = s.v3;
+}
+
+void SipHasher13::write_u8(std::uint8_t v) { write(&v, 1); }
+
+void SipHasher13::write_u16(std::uint16_t v) {
+  const std::uint8_t b[2] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+  write(b, 2);
+}
+
+void SipHasher13::write_u32(std::uint32_t v) {
+  std::uint8_t b[4];
+  for (unsigned i = 0; i < 4; ++i) b[i] = static_cast<std::uint8_t>(v >> (8 * i));
+  write(b, 4);
+}
+
+void SipHasher13::write_u64(std::uint64_t v) {
+  std::uint8_t b[8];
+  for (unsigned i = 0; i < 8; ++i) b[i] = static_cast<std::uint8_t>(v >> (8 * i));
+  write(b, 8);
+}
+
+void SipHasher13::write_u128(U128 v) {
+  write_u64(v.lo);
+  write_u64(v.hi);
+}
+
+Digest128 SipHasher13::finish() const {
+  State s{v0_, v1_, v2_, v3_};
+  // The last word carries the remaining bytes and the length modulo 256 in its top byte.
+  s.compress(tail_ | (length_ << 56));
+  s.v2 ^= 0xEE;
+  Digest128 d;
+  d.h1 = s.finalize_word();
+  s.v1 ^= 0xDD;
+  d.h2 = s.finalize_word();
+  return d;
+}
+
+}  // namespace zil

@@ -1,0 +1,79 @@
+// The expansion as a flat list of token operations, encoded directly in the
+// byte format the Rust bridge reads. Created tokens carry a span reference:
+// kCallSite, or an input token index whose span they take (an Open index is
+// the whole group, a Close index the closing delimiter).
+//
+// Each operation is: op (u8), aux (u8), span (u32 LE), size (u32 LE), then
+// `size` bytes of text.
+//   Ident   text = identifier
+//   Punct   aux = Spacing, text = the one ASCII character
+//   Literal text = a literal's Rust source, e.g. `12u64`
+//   String  text = the value of a string literal (the bridge escapes it)
+//   Open    aux = Delimiter; the group gets the span
+//   Close   closes the innermost open group (span and text unused)
+//   Copy    span = the input token index of a tree to re-emit unchanged (a
+//           whole group for an Open index), keeping its own spans
+#ifndef ZIL_MACROS_OUTPUT_H
+#define ZIL_MACROS_OUTPUT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "tokens.h"
+
+namespace zil {
+
+enum class OutputOp : std::uint8_t { Ident = 0, Punct = 1, Literal = 2, String = 3, Open = 4, Close = 5, Copy = 6 };
+
+class OutputWriter {
+ public:
+  void ident(std::string_view text, std::uint32_t span = kCallSite) { put(OutputOp::Ident, 0, span, text); }
+  void punct(char c, Spacing spacing, std::uint32_t span = kCallSite) {
+    put(OutputOp::Punct, static_cast<std::uint8_t>(spacing), span, std::string_view(&c, 1));
+  }
+  void literal(std::string_view text, std::uint32_t span = kCallSite) { put(OutputOp::Literal, 0, span, text); }
+  void string(std::string_view value, std::uint32_t span = kCallSite) { put(OutputOp::String, 0, span, value); }
+  void open(Delimiter d, std::uint32_t span = kCallSite) { put(OutputOp::Open, static_cast<std::uint8_t>(d), span, {}); }
+  void close() { put(OutputOp::Close, 0, kCallSite, {}); }
+  void copy(std::uint32_t input_token) { put(OutputOp::Copy, 0, input_token, {}); }
+  // Copies the input token trees [begin, end) of one nesting level.
+  void copy_range(const TokenBuffer& input, std::uint32_t begin, std::uint32_t end) {
+    for (std::uint32_t i = begin; i < end; i = input.tree_end(i)) copy(i);
+  }
+  // Appends everything another writer wrote.
+  void append(const OutputWriter& other) { bytes_.insert(bytes_.end(), other.bytes_.begin(), other.bytes_.end()); }
+
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  std::vector<std::uint8_t>& bytes() { return bytes_; }
+
+ private:
+  void put(OutputOp op, std::uint8_t aux, std::uint32_t span, std::string_view text) {
+    bytes_.push_back(static_cast<std::uint8_t>(op));
+    bytes_.push_back(aux);
+    put_u32(span);
+    put_u32(static_cast<std::uint32_t>(text.size()));
+    bytes_.insert(bytes_.end(), text.begin(), text.end());
+  }
+  void put_u32(std::uint32_t v) {
+    for (unsigned i = 0; i < 4; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  }
+
+  std::vector<std::uint8_t> bytes_;
+};
+
+// One decoded operation (views into the writer's bytes).
+struct OutputToken {
+  OutputOp op = OutputOp::Close;
+  std::uint8_t aux = 0;
+  std::uint32_t span = kCallSite;
+  std::string_view text;
+};
+
+// Decodes the operations in order; the bytes must come from an OutputWriter.
+std::vector<OutputToken> read_output(const std::vector<std::uint8_t>& bytes);
+
+}  // namespace zil
+
+#endif  // ZIL_MACROS_OUTPUT_H

@@ -1,0 +1,56 @@
+// Failures of the front end are values: a Result holds the record or one Error.
+#ifndef ZIL_MACROS_RESULT_H
+#define ZIL_MACROS_RESULT_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "tokens.h"
+
+namespace zil {
+
+// One diagnostic: its message and the input tokens its span runs from and to.
+// A token index of an Open token stands for the whole group, of a Close token
+// for the closing delimiter; kCallSite for the macro invocation.
+struct Error {
+  std::string message;
+  std::uint32_t start = kCallSite;
+  std::uint32_t end = kCallSite;
+
+  static Error at(std::uint32_t token, std::string message) { return Error{std::move(message), token, token}; }
+  static Error between(std::uint32_t first, std::uint32_t last, std::string message) {
+    return Error{std::move(message), first, last};
+  }
+};
+
+template <class T> class Result {
+ public:
+  Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit by design
+  Result(Error error) : error_(std::move(error)) {}  // NOLINT
+
+  bool ok() const { return value_.has_value(); }
+  explicit operator bool() const { return ok(); }
+  T& value() & { return *value_; }
+  const T& value() const& { return *value_; }
+  T&& value() && { return std::move(*value_); }
+  T* operator->() { return &*value_; }
+  const T* operator->() const { return &*value_; }
+  T& operator*() { return *value_; }
+  const Error& error() const { return error_; }
+  Error&& take_error() { return std::move(error_); }
+
+ private:
+  std::optional<T> value_;
+  Error error_;
+};
+
+// Result of an operation with no value.
+struct Unit {};
+using Status = Result<Unit>;
+inline Status success() { return Unit{}; }
+
+}  // namespace zil
+
+#endif  // ZIL_MACROS_RESULT_H
