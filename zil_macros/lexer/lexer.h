@@ -29,6 +29,8 @@ struct LexedSource {
   // One range per token: the token's own bytes; for Open and Close tokens the
   // delimiter character (empty for invisible delimiters).
   std::vector<SourceRange> ranges;
+  // The length of the source text: the call-site span covers all of it.
+  std::uint32_t text_size = 0;
 
   // The bytes an error span covers, from token `start` to token `end`
   // (kCallSite: the whole text). An Open token covers its whole group.

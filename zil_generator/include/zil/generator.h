@@ -9,6 +9,7 @@
 #ifndef ZIL_GENERATOR_H
 #define ZIL_GENERATOR_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -37,6 +38,17 @@ struct HashState {
 
 // The seed every key stream starts from.
 inline constexpr std::uint64_t kKeyStreamSeed = 1234567890;
+
+namespace internal {
+
+// One PCG32 step of the key stream's seeding: advances `state`, then returns
+// the 32-bit output formed from the advanced state.
+std::uint32_t pcg32_step(std::uint64_t& state);
+
+// The xoshiro256++ words s0..s3 that eight PCG32 steps from `seed` give.
+std::array<std::uint64_t, 4> key_stream_state(std::uint64_t seed);
+
+}  // namespace internal
 
 // xoshiro256++ seeded by eight PCG32 steps from a 64-bit seed.
 class KeyStream {

@@ -1,0 +1,325 @@
+// zil-expand: runs the zil macro pipeline on a macro body read from a file or
+// from standard input, outside rustc, and prints the expansion as Rust text or
+// the body's diagnostic the way rustc shows it.
+//
+//   zil-expand [--stats] [map|set|ordered_map|ordered_set] [FILE]
+//
+// The kind defaults to map. Exit status: 0 expanded; 1 the body is rejected
+// (a compile error, or text that does not lex); 2 the invocation failed, or the
+// command line or the file is unusable. --stats prints the time of each phase
+// to standard error.
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "expand.h"
+#include "lexer.h"
+#include "output.h"
+#include "render.h"
+#include "tokens.h"
+
+namespace {
+
+constexpr int kExitExpanded = 0;
+constexpr int kExitRejected = 1;
+constexpr int kExitFailed = 2;
+
+constexpr const char* kUsage = "usage: zil-expand [--stats] [map|set|ordered_map|ordered_set] [FILE]\n";
+
+struct Options {
+  zil::MacroKind kind = zil::MacroKind::Map;
+  std::optional<std::string> file;  // none: standard input
+  bool stats = false;
+  bool help = false;
+};
+
+std::optional<zil::MacroKind> kind_named(std::string_view name) {
+  if (name == "map") return zil::MacroKind::Map;
+  if (name == "set") return zil::MacroKind::Set;
+  if (name == "ordered_map") return zil::MacroKind::OrderedMap;
+  if (name == "ordered_set") return zil::MacroKind::OrderedSet;
+  return std::nullopt;
+}
+
+// args := option* [kind] [FILE] option*     (FILE "-" is standard input)
+std::optional<Options> parse_args(int argc, char** argv) {
+  Options options;
+  std::vector<std::string_view> positional;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--stats") {
+      options.stats = true;
+    } else if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return std::nullopt;
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  std::size_t next = 0;
+  if (next < positional.size()) {
+    if (std::optional<zil::MacroKind> kind = kind_named(positional[next])) {
+      options.kind = *kind;
+      ++next;
+    }
+  }
+  if (next < positional.size() && positional[next] != "-") options.file = std::string(positional[next]);
+  if (next < positional.size()) ++next;
+  if (next != positional.size()) return std::nullopt;
+  return options;
+}
+
+bool read_stream(std::FILE* stream, std::string& text) {
+  char chunk[1 << 16];
+  std::size_t n = 0;
+  while ((n = std::fread(chunk, 1, sizeof chunk, stream)) > 0) text.append(chunk, n);
+  return std::ferror(stream) == 0;
+}
+
+// The whole input, or nothing (with a message printed) when it cannot be read.
+std::optional<std::string> read_input(const Options& options) {
+  std::string text;
+  if (!options.file) {
+    if (read_stream(stdin, text)) return text;
+    std::fprintf(stderr, "error: cannot read standard input: %s\n", std::strerror(errno));
+    return std::nullopt;
+  }
+  std::FILE* stream = std::fopen(options.file->c_str(), "rb");
+  if (stream == nullptr) {
+    std::fprintf(stderr, "error: cannot open %s: %s\n", options.file->c_str(), std::strerror(errno));
+    return std::nullopt;
+  }
+  const bool ok = read_stream(stream, text);
+  std::fclose(stream);
+  if (ok) return text;
+  std::fprintf(stderr, "error: cannot read %s\n", options.file->c_str());
+  return std::nullopt;
+}
+
+// Length of the well-formed UTF-8 sequence at the start of `text`, or 0.
+std::size_t utf8_sequence(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+  if (lead >= 0xE0 && lead <= 0xEF) length = 3;
+  if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+  if (lead == 0xE0) low = 0xA0;
+  if (lead == 0xED) high = 0x9F;
+  if (lead == 0xF0) low = 0x90;
+  if (lead == 0xF4) high = 0x8F;
+  if (length == 0 || text.size() < length) return 0;
+  const auto second = static_cast<unsigned char>(text[1]);
+  if (second < low || second > high) return 0;
+  for (std::size_t k = 2; k < length; ++k) {
+    if ((static_cast<unsigned char>(text[k]) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+// One character of a source line as a diagnostic shows it: a tab as four
+// spaces, a byte that is not UTF-8 as U+FFFD. Returns the bytes it took.
+std::size_t show_char(std::string_view text, std::string& shown, std::size_t& width) {
+  if (text[0] == '\t') {
+    shown += "    ";
+    width = 4;
+    return 1;
+  }
+  width = 1;
+  const std::size_t length = utf8_sequence(text);
+  if (length == 0) {
+    shown += "\xEF\xBF\xBD";
+    return 1;
+  }
+  shown.append(text.substr(0, length));
+  return length;
+}
+
+// Where a byte offset lies: its line (1-based, with the line's bytes) and its
+// column (1-based, in characters).
+struct Location {
+  std::size_t line_number = 1;
+  std::size_t column = 1;
+  std::size_t line_begin = 0;
+  std::size_t line_end = 0;
+};
+
+Location locate(std::string_view text, std::size_t offset) {
+  Location at;
+  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] != '\n') continue;
+    ++at.line_number;
+    at.line_begin = i + 1;
+  }
+  at.line_end = text.find('\n', at.line_begin);
+  if (at.line_end == std::string_view::npos) at.line_end = text.size();
+  if (at.line_end > at.line_begin && text[at.line_end - 1] == '\r') --at.line_end;
+  for (std::size_t i = at.line_begin; i < offset && i < text.size();) {
+    std::size_t length = utf8_sequence(text.substr(i));
+    i += length == 0 ? 1 : length;
+    ++at.column;
+  }
+  return at;
+}
+
+// rustc's layout:
+//   error: MESSAGE
+//    --> FILE:LINE:COL
+//     |
+//   LINE | source line
+//     |      ^^^^
+// The carets run under [begin, end), cut at the end of the first line.
+void print_diagnostic(std::string_view message, std::string_view file, std::string_view text, std::size_t begin,
+                      std::size_t end) {
+  const Location at = locate(text, begin);
+  const std::string number = std::to_string(at.line_number);
+  const std::string gutter(number.size(), ' ');
+  std::string source;
+  std::string carets;
+  const std::size_t line_end = at.line_end;
+  for (std::size_t i = at.line_begin; i < line_end;) {
+    std::size_t width = 0;
+    const std::size_t taken = show_char(text.substr(i, line_end - i), source, width);
+    if (i < begin) carets.append(width, ' ');
+    if (i >= begin && i < end) carets.append(width, '^');
+    i += taken;
+  }
+  // An empty span, or one at the end of a line, still gets a caret.
+  if (carets.find('^') == std::string::npos) carets += '^';
+  std::fprintf(stderr, "error: %.*s\n", static_cast<int>(message.size()), message.data());
+  std::fprintf(stderr, "%s--> %.*s:%zu:%zu\n", gutter.c_str(), static_cast<int>(file.size()), file.data(),
+               at.line_number, at.column);
+  std::fprintf(stderr, "%s |\n", gutter.c_str());
+  std::fprintf(stderr, "%s | %s\n", number.c_str(), source.c_str());
+  std::fprintf(stderr, "%s | %s\n", gutter.c_str(), carets.c_str());
+}
+
+// An expansion that is exactly `::core::compile_error!{"message"}`: the form
+// the pipeline gives a rejected body.
+struct CompileError {
+  std::string message;
+  std::uint32_t start = zil::kCallSite;
+  std::uint32_t end = zil::kCallSite;
+};
+
+bool is_punct(const zil::OutputToken& t, char c) { return t.op == zil::OutputOp::Punct && t.text == std::string_view(&c, 1); }
+bool is_ident(const zil::OutputToken& t, std::string_view s) { return t.op == zil::OutputOp::Ident && t.text == s; }
+
+std::optional<CompileError> as_compile_error(const zil::OutputWriter& output) {
+  const std::vector<zil::OutputToken> ops = zil::read_output(output.bytes());
+  if (ops.size() != 10) return std::nullopt;
+  const bool form = is_punct(ops[0], ':') && is_punct(ops[1], ':') && is_ident(ops[2], "core") &&
+                    is_punct(ops[3], ':') && is_punct(ops[4], ':') && is_ident(ops[5], "compile_error") &&
+                    is_punct(ops[6], '!') && ops[7].op == zil::OutputOp::Open &&
+                    ops[7].aux == static_cast<std::uint8_t>(zil::Delimiter::Brace) &&
+                    ops[8].op == zil::OutputOp::String && ops[9].op == zil::OutputOp::Close;
+  if (!form) return std::nullopt;
+  return CompileError{std::string(ops[8].text), ops[0].span, ops[7].span};
+}
+
+class Stopwatch {
+ public:
+  // Milliseconds since the last lap (or since construction).
+  double lap() {
+    const auto now = std::chrono::steady_clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - last_).count();
+    last_ = now;
+    return ms;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
+// What --stats reports.
+struct Stats {
+  std::size_t bytes = 0;
+  std::size_t tokens = 0;
+  double read = 0;
+  double lex = 0;
+  double expand = 0;
+  double render = 0;
+};
+
+void print_stats(const Stats& s) {
+  std::fprintf(stderr, "input:  %zu bytes, %zu tokens\n", s.bytes, s.tokens);
+  std::fprintf(stderr, "read:   %10.3f ms\n", s.read);
+  std::fprintf(stderr, "lex:    %10.3f ms\n", s.lex);
+  std::fprintf(stderr, "expand: %10.3f ms (parse, generate, emit)\n", s.expand);
+  std::fprintf(stderr, "render: %10.3f ms (render and print)\n", s.render);
+}
+
+// Prints the expansion of `text` as Rust text, or its diagnostic.
+int expand_text(const Options& options, const std::string& text, Stats& stats) {
+  Stopwatch clock;
+  const std::string file = options.file ? *options.file : "<stdin>";
+  zil::LexResult lexed = zil::lex(text);
+  stats.lex = clock.lap();
+  if (!lexed.ok()) {
+    const std::size_t at = lexed.error.offset;
+    print_diagnostic(lexed.error.message, file, text, at, at + 1);
+    return kExitRejected;
+  }
+  const zil::LexedSource& source = *lexed.source;
+  stats.tokens = source.tokens.size();
+
+  zil::Expansion expansion = zil::expand(options.kind, source.tokens);
+  stats.expand = clock.lap();
+  if (!expansion.ok) {
+    std::fprintf(stderr, "error: %s\n", expansion.failure.c_str());
+    return kExitFailed;
+  }
+  if (std::optional<CompileError> error = as_compile_error(expansion.tokens)) {
+    const zil::SourceRange range = source.span(error->start, error->end);
+    print_diagnostic(error->message, file, text, range.begin, range.end);
+    return kExitRejected;
+  }
+
+  // Copied keys and values print as they are written in the file.
+  const std::string_view all = text;
+  std::string rendered = zil::render(expansion.tokens, source.tokens, [&](std::uint32_t first, std::uint32_t last) {
+    const zil::SourceRange range = source.span(first, last);
+    return std::string(all.substr(range.begin, range.end - range.begin));
+  });
+  rendered += '\n';
+  std::fwrite(rendered.data(), 1, rendered.size(), stdout);
+  std::fflush(stdout);
+  stats.render = clock.lap();
+  return kExitExpanded;
+}
+
+int run(const Options& options) {
+  Stats stats;
+  Stopwatch clock;
+  std::optional<std::string> text = read_input(options);
+  if (!text) return kExitFailed;
+  stats.read = clock.lap();
+  stats.bytes = text->size();
+  const int status = expand_text(options, *text, stats);
+  if (options.stats) print_stats(stats);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<Options> options = parse_args(argc, argv);
+  if (!options) {
+    std::fputs(kUsage, stderr);
+    return kExitFailed;
+  }
+  if (options->help) {
+    std::fputs(kUsage, stdout);
+    return kExitExpanded;
+  }
+  return run(*options);
+}

@@ -1,0 +1,252 @@
+#include "bridge.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "expand.h"
+
+namespace zil {
+namespace {
+
+// kind (u8), aux (u8), size (u32 LE).
+constexpr std::size_t kHeaderSize = 6;
+
+// Token indices and text offsets are 32-bit, and kCallSite must never be a
+// token index. A buffer of at most 2^32 - 1 bytes holds fewer records than that
+// (each takes at least kHeaderSize bytes) and less text than that.
+constexpr std::size_t kMaxInputSize = 0xFFFFFFFFu;
+
+enum class InputKind : std::uint8_t { Ident = 0, Punct = 1, Literal = 2, Open = 3, Close = 4 };
+
+std::uint32_t read_u32(const std::uint8_t* p) {
+  std::uint32_t v = 0;
+  for (unsigned i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(p[i]) << (8 * i);
+  return v;
+}
+
+// The characters a proc_macro::Punct can hold.
+bool is_punct_char(char c) {
+  constexpr std::string_view kPunct = "=<>!~+-*/%^&|@.,;:#$?'";
+  return kPunct.find(c) != std::string_view::npos;
+}
+
+// Length of the UTF-8 sequence that starts with `lead`, 0 for a byte that
+// cannot start one; [low, high] is the range allowed for the second byte, which
+// rules out overlong forms, surrogates and values above U+10FFFF.
+std::size_t utf8_length(unsigned char lead, unsigned char& low, unsigned char& high) {
+  low = 0x80;
+  high = 0xBF;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+    return 3;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+    return 4;
+  }
+  return 0;
+}
+
+bool is_utf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    unsigned char low = 0;
+    unsigned char high = 0;
+    std::size_t length = utf8_length(static_cast<unsigned char>(text[i]), low, high);
+    if (length == 0 || text.size() - i < length) return false;
+    if (length > 1) {
+      auto second = static_cast<unsigned char>(text[i + 1]);
+      if (second < low || second > high) return false;
+    }
+    for (std::size_t k = 2; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// The groups opened and not yet closed while decoding, innermost last.
+using OpenGroups = std::vector<Delimiter>;
+
+// Each add_* checks one record and appends its token; it returns the reason a
+// record is malformed, or nullptr.
+
+const char* add_text_token(TokenBuffer& tokens, InputKind kind, std::uint8_t aux, std::string_view text) {
+  if (aux != 0) return "identifier or literal with a nonzero aux byte";
+  if (text.empty()) return "identifier or literal without text";
+  if (!is_utf8(text)) return "token text is not valid UTF-8";
+  if (kind == InputKind::Ident) {
+    tokens.ident(text);
+  } else {
+    tokens.literal(text);
+  }
+  return nullptr;
+}
+
+const char* add_punct(TokenBuffer& tokens, std::uint8_t aux, std::string_view text) {
+  if (aux > static_cast<std::uint8_t>(Spacing::Joint)) return "punctuation with an unknown spacing";
+  if (text.size() != 1) return "punctuation must be exactly one character";
+  if (!is_punct_char(text[0])) return "not a punctuation character";
+  tokens.punct(text[0], static_cast<Spacing>(aux));
+  return nullptr;
+}
+
+const char* add_open(TokenBuffer& tokens, OpenGroups& open, std::uint8_t aux, std::string_view text) {
+  if (aux > static_cast<std::uint8_t>(Delimiter::None)) return "group with an unknown delimiter";
+  if (!text.empty()) return "group delimiter with text";
+  auto delimiter = static_cast<Delimiter>(aux);
+  tokens.open(delimiter);
+  open.push_back(delimiter);
+  return nullptr;
+}
+
+const char* add_close(TokenBuffer& tokens, OpenGroups& open, std::uint8_t aux, std::string_view text) {
+  if (aux > static_cast<std::uint8_t>(Delimiter::None)) return "group with an unknown delimiter";
+  if (!text.empty()) return "group delimiter with text";
+  if (open.empty()) return "close without an open group";
+  if (open.back() != static_cast<Delimiter>(aux)) return "close does not match the innermost open group";
+  tokens.close();
+  open.pop_back();
+  return nullptr;
+}
+
+const char* add_token(TokenBuffer& tokens, OpenGroups& open, std::uint8_t kind, std::uint8_t aux,
+                      std::string_view text) {
+  switch (static_cast<InputKind>(kind)) {
+    case InputKind::Ident:
+    case InputKind::Literal:
+      return add_text_token(tokens, static_cast<InputKind>(kind), aux, text);
+    case InputKind::Punct:
+      return add_punct(tokens, aux, text);
+    case InputKind::Open:
+      return add_open(tokens, open, aux, text);
+    case InputKind::Close:
+      return add_close(tokens, open, aux, text);
+  }
+  return "unknown token kind";
+}
+
+DecodeResult decode_failure(std::size_t offset, const char* message) {
+  DecodeResult result;
+  result.error.message = message;
+  result.error.offset = offset;
+  return result;
+}
+
+}  // namespace
+
+// buffer := record*        (every Open matched by a later Close)
+// record := kind:u8 aux:u8 size:u32le text:byte{size}
+DecodeResult decode_input(const std::uint8_t* data, std::size_t size) {
+  if (data == nullptr && size != 0) return decode_failure(0, "no input bytes");
+  if (size > kMaxInputSize) return decode_failure(0, "input larger than 4 GiB");
+  TokenBuffer tokens;
+  OpenGroups open;
+  std::size_t pos = 0;
+  while (pos < size) {
+    const std::size_t record = pos;
+    if (size - pos < kHeaderSize) return decode_failure(record, "truncated record header");
+    const std::uint8_t kind = data[pos];
+    const std::uint8_t aux = data[pos + 1];
+    const std::uint32_t text_size = read_u32(data + pos + 2);
+    pos += kHeaderSize;
+    if (size - pos < text_size) return decode_failure(record, "truncated token text");
+    std::string_view text(reinterpret_cast<const char*>(data + pos), text_size);
+    pos += text_size;
+    if (const char* problem = add_token(tokens, open, kind, aux, text)) return decode_failure(record, problem);
+  }
+  if (!open.empty()) return decode_failure(size, "a group is not closed");
+  DecodeResult result;
+  result.tokens = std::move(tokens);
+  return result;
+}
+
+}  // namespace zil
+
+namespace {
+
+// The answer when even the text of a failure cannot be allocated. It is never
+// written through and zil_macros_free recognises it, so it is never freed.
+constexpr char kOutOfMemory[] = "zil: out of memory";
+
+std::uint8_t* out_of_memory_text() {
+  return const_cast<std::uint8_t*>(reinterpret_cast<const std::uint8_t*>(kOutOfMemory));
+}
+
+// Puts `first` followed by `second` into `out` without throwing; at worst the
+// static out-of-memory text.
+std::uint32_t fail(ZilBuffer* out, std::string_view first, std::string_view second = {}) {
+  const std::size_t size = first.size() + second.size();
+  auto* data = static_cast<std::uint8_t*>(std::malloc(size == 0 ? 1 : size));
+  if (data == nullptr) {
+    out->data = out_of_memory_text();
+    out->size = sizeof(kOutOfMemory) - 1;
+    return zil::kFailed;
+  }
+  if (!first.empty()) std::memcpy(data, first.data(), first.size());
+  if (!second.empty()) std::memcpy(data + first.size(), second.data(), second.size());
+  out->data = data;
+  out->size = size;
+  return zil::kFailed;
+}
+
+std::uint32_t succeed(ZilBuffer* out, const std::vector<std::uint8_t>& bytes) {
+  if (bytes.empty()) return zil::kExpanded;
+  auto* data = static_cast<std::uint8_t*>(std::malloc(bytes.size()));
+  if (data == nullptr) return fail(out, "zil: out of memory");
+  std::memcpy(data, bytes.data(), bytes.size());
+  out->data = data;
+  out->size = bytes.size();
+  return zil::kExpanded;
+}
+
+std::uint32_t run(std::uint32_t macro_kind, const std::uint8_t* input, std::size_t input_size, ZilBuffer* out) {
+  if (macro_kind > static_cast<std::uint32_t>(zil::MacroKind::OrderedSet)) {
+    return fail(out, "zil: unknown macro kind ", std::to_string(macro_kind));
+  }
+  zil::DecodeResult decoded = zil::decode_input(input, input_size);
+  if (!decoded.ok()) {
+    return fail(out, "zil: malformed token buffer: ",
+                decoded.error.message + " at byte " + std::to_string(decoded.error.offset));
+  }
+  zil::Expansion expansion = zil::expand(static_cast<zil::MacroKind>(macro_kind), *decoded.tokens);
+  if (!expansion.ok) return fail(out, expansion.failure);
+  return succeed(out, expansion.tokens.bytes());
+}
+
+}  // namespace
+
+extern "C" std::uint32_t zil_macros_expand(std::uint32_t macro_kind, const std::uint8_t* input,
+                                           std::size_t input_size, ZilBuffer* out) {
+  if (out == nullptr) return zil::kFailed;
+  out->data = nullptr;
+  out->size = 0;
+  // Nothing may unwind into the Rust caller: every exception becomes a failure.
+  try {
+    return run(macro_kind, input, input_size, out);
+  } catch (const std::bad_alloc&) {
+    return fail(out, "zil: out of memory");
+  } catch (const std::exception& e) {
+    const char* what = e.what();
+    return fail(out, "zil: internal error: ", what == nullptr ? "" : what);
+  } catch (...) {
+    return fail(out, "zil: internal error");
+  }
+}
+
+extern "C" void zil_macros_free(ZilBuffer* buffer) {
+  if (buffer == nullptr) return;
+  if (buffer->data != out_of_memory_text()) std::free(buffer->data);
+  buffer->data = nullptr;
+  buffer->size = 0;
+}

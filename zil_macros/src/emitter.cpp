@@ -1,0 +1,142 @@
+#include "emitter.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zil {
+namespace {
+
+// An unsigned decimal integer literal with its type suffix, e.g. `0u32`.
+template <class T> void number(OutputWriter& out, T value, std::string_view suffix) {
+  std::string text = std::to_string(value);
+  text.append(suffix);
+  out.literal(text);
+}
+
+void comma(OutputWriter& out) { out.punct(',', Spacing::Alone); }
+
+// `::` is a joint colon followed by an alone one.
+void path_separator(OutputWriter& out) {
+  out.punct(':', Spacing::Joint);
+  out.punct(':', Spacing::Alone);
+}
+
+// `name:`, the start of one field.
+void field(OutputWriter& out, std::string_view name) {
+  out.ident(name);
+  out.punct(':', Spacing::Alone);
+}
+
+// `zil::Name {`; the caller writes the fields and closes the brace.
+void open_structure(OutputWriter& out, std::string_view name) {
+  out.ident("zil");
+  path_separator(out);
+  out.ident(name);
+  out.open(Delimiter::Brace);
+}
+
+// `key: K,`
+void key_field(OutputWriter& out, std::uint64_t key) {
+  field(out, "key");
+  number(out, key, "u64");
+  comma(out);
+}
+
+// `disps: &[(d1, d2), ...],` in bucket-number order, no comma after the last pair.
+void disps_field(OutputWriter& out, const std::vector<Displacement>& disps) {
+  field(out, "disps");
+  out.punct('&', Spacing::Alone);
+  out.open(Delimiter::Bracket);
+  for (std::size_t b = 0; b < disps.size(); ++b) {
+    if (b > 0) comma(out);
+    out.open(Delimiter::Paren);
+    number(out, disps[b].d1, "u32");
+    comma(out);
+    number(out, disps[b].d2, "u32");
+    out.close();
+  }
+  out.close();
+  comma(out);
+}
+
+// `(key, value)` with both expressions copied from the input; a set entry's
+// unit value is a new, empty parenthesis group.
+void entry_pair(OutputWriter& out, const Entry& entry, const TokenBuffer& input) {
+  out.open(Delimiter::Paren);
+  out.copy_range(input, entry.key.source.begin, entry.key.source.end);
+  comma(out);
+  if (entry.value) {
+    out.copy_range(input, entry.value->begin, entry.value->end);
+  } else {
+    out.open(Delimiter::Paren);
+    out.close();
+  }
+  out.close();
+}
+
+// `entries: &[(k, v), ...],` taking entries[order(i)] for i = 0 .. n-1.
+template <class Order>
+void entries_field(OutputWriter& out, const std::vector<Entry>& entries, const TokenBuffer& input,
+                   Order order) {
+  field(out, "entries");
+  out.punct('&', Spacing::Alone);
+  out.open(Delimiter::Bracket);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i > 0) comma(out);
+    entry_pair(out, entries[order(i)], input);
+  }
+  out.close();
+  comma(out);
+}
+
+// `idxs: &[i, ...],` the slot map as usize literals.
+void idxs_field(OutputWriter& out, const std::vector<std::size_t>& map) {
+  field(out, "idxs");
+  out.punct('&', Spacing::Alone);
+  out.open(Delimiter::Bracket);
+  for (std::size_t s = 0; s < map.size(); ++s) {
+    if (s > 0) comma(out);
+    number(out, map[s], "usize");
+  }
+  out.close();
+  comma(out);
+}
+
+// True when `map` gives each of the n slots an entry index below n.
+bool is_slot_map(const std::vector<std::size_t>& map, std::size_t n) {
+  if (map.size() != n) return false;
+  for (std::size_t index : map) {
+    if (index >= n) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<OutputWriter> build_map(const std::vector<Entry>& entries, HashState state,
+                                      const TokenBuffer& input) {
+  if (!is_slot_map(state.map, entries.size())) return std::nullopt;
+  OutputWriter out;
+  open_structure(out, "Map");
+  key_field(out, state.key);
+  disps_field(out, state.disps);
+  entries_field(out, entries, input, [&state](std::size_t slot) { return state.map[slot]; });
+  out.close();
+  return out;
+}
+
+OutputWriter build_ordered_map(const std::vector<Entry>& entries, HashState state,
+                               const TokenBuffer& input) {
+  OutputWriter out;
+  open_structure(out, "OrderedMap");
+  key_field(out, state.key);
+  disps_field(out, state.disps);
+  idxs_field(out, state.map);
+  entries_field(out, entries, input, [](std::size_t i) { return i; });
+  out.close();
+  return out;
+}
+
+}  // namespace zil

@@ -1,0 +1,35 @@
+// The structure emitter: one struct expression of the runtime crate `zil` for
+// an entry list and its hash state. Created tokens carry the call-site span;
+// key and value expressions are copied from the input tree by tree, so they
+// keep their own spans.
+//
+//   zil::Map { key: K, disps: &[(d1, d2), ...], entries: &[(key, value), ...], }
+//   zil::OrderedMap { key: K, disps: &[...], idxs: &[i, ...], entries: &[...], }
+//
+// `key` is written with suffix u64, displacements with u32, indices with usize.
+#ifndef ZIL_MACROS_EMITTER_H
+#define ZIL_MACROS_EMITTER_H
+
+#include <optional>
+#include <vector>
+
+#include "entries.h"
+#include "output.h"
+#include "tokens.h"
+#include "zil/generator.h"
+
+namespace zil {
+
+// A `zil::Map`, entries in slot order (the entry in slot s is entries[map[s]]).
+// Nothing when the hash state does not give each of the n slots an index
+// below n, which a hash state of this entry list never does.
+std::optional<OutputWriter> build_map(const std::vector<Entry>& entries, HashState state,
+                                      const TokenBuffer& input);
+
+// A `zil::OrderedMap`, entries in input order; `idxs` is the slot map.
+OutputWriter build_ordered_map(const std::vector<Entry>& entries, HashState state,
+                               const TokenBuffer& input);
+
+}  // namespace zil
+
+#endif  // ZIL_MACROS_EMITTER_H

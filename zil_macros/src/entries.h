@@ -1,0 +1,63 @@
+// The bodies of the four macros: a map body is `key => value, ...`, a set body
+// `key, ...`. Each key is given its value while it is read; once the whole
+// body is read, no two keys may be equal.
+#ifndef ZIL_MACROS_ENTRIES_H
+#define ZIL_MACROS_ENTRIES_H
+
+#include <optional>
+#include <vector>
+
+#include "cursor.h"
+#include "expr.h"
+#include "keys.h"
+#include "parser.h"
+#include "result.h"
+#include "tokens.h"
+
+namespace zil {
+
+// One key: its value, and the expression exactly as written (attributes
+// included), which the expansion re-emits and key diagnostics point at.
+struct Key {
+  ParsedKey parsed;
+  Expr source;
+
+  static Result<Key> parse(ParseContext& ctx, Cursor& c);
+};
+
+// One entry of a map or set, referred to by its position in the body.
+struct Entry {
+  Key key;
+  // The value expression as written; empty for a set entry, whose value is the
+  // unit expression `()`, which has no input tokens and is emitted afresh.
+  std::optional<Expr> value;
+
+  static Result<Entry> parse(ParseContext& ctx, Cursor& c);
+};
+
+// The body of `zil_map!` and `zil_ordered_map!`, entries in source order.
+struct Map {
+  std::vector<Entry> entries;
+
+  static Result<Map> parse(ParseContext& ctx, Cursor& c);
+};
+
+// The body of `zil_set!` and `zil_ordered_set!`: one entry per key, each with
+// the unit value.
+struct Set {
+  std::vector<Entry> entries;
+
+  static Result<Set> parse(ParseContext& ctx, Cursor& c);
+};
+
+// Fails with "duplicate key" on the first entry, in source order, whose key
+// equals an earlier one; expected time linear in the number of entries.
+Status check_duplicates(const std::vector<Entry>& entries, const TokenBuffer& buffer);
+
+// A key and an entry hash as their key's value; the expressions never do.
+template <class H> void zil_hash(const Key& key, H& hasher) { zil_hash(key.parsed, hasher); }
+template <class H> void zil_hash(const Entry& entry, H& hasher) { zil_hash(entry.key, hasher); }
+
+}  // namespace zil
+
+#endif  // ZIL_MACROS_ENTRIES_H

@@ -1,0 +1,122 @@
+#include "expand.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "cursor.h"
+#include "emitter.h"
+#include "entries.h"
+#include "parser.h"
+#include "result.h"
+#include "zil/generator.h"
+
+namespace zil {
+namespace {
+
+constexpr const char* kFailedToSolve = "failed to solve ZIL";
+
+bool is_set(MacroKind kind) { return kind == MacroKind::Set || kind == MacroKind::OrderedSet; }
+bool is_ordered(MacroKind kind) {
+  return kind == MacroKind::OrderedMap || kind == MacroKind::OrderedSet;
+}
+
+// `::core::compile_error!{"message"}`: the path and `!` on the error's start,
+// the brace group and its string on its end, so the diagnostic covers the run.
+OutputWriter compile_error(const Error& error) {
+  OutputWriter out;
+  out.punct(':', Spacing::Joint, error.start);
+  out.punct(':', Spacing::Alone, error.start);
+  out.ident("core", error.start);
+  out.punct(':', Spacing::Joint, error.start);
+  out.punct(':', Spacing::Alone, error.start);
+  out.ident("compile_error", error.start);
+  out.punct('!', Spacing::Alone, error.start);
+  out.open(Delimiter::Brace, error.end);
+  out.string(error.message, error.end);
+  out.close();
+  return out;
+}
+
+Expansion expanded(OutputWriter tokens) {
+  Expansion expansion;
+  expansion.ok = true;
+  expansion.tokens = std::move(tokens);
+  return expansion;
+}
+
+Expansion failed(const char* text) {
+  Expansion expansion;
+  expansion.failure = text;
+  return expansion;
+}
+
+// The body with the macro's grammar, then the check that no token was left
+// unread inside a group an expression entered.
+Result<std::vector<Entry>> parse_body(MacroKind kind, const TokenBuffer& input) {
+  ParseContext ctx(input);
+  Cursor c(input);
+  std::vector<Entry> entries;
+  if (is_set(kind)) {
+    Result<Set> set = Set::parse(ctx, c);
+    if (!set) return set.take_error();
+    entries = std::move(set->entries);
+  } else {
+    Result<Map> map = Map::parse(ctx, c);
+    if (!map) return map.take_error();
+    entries = std::move(map->entries);
+  }
+  if (ctx.leftover != kCallSite) return Error::at(ctx.leftover, "unexpected token");
+  return entries;
+}
+
+// `zil::Set { map: inner }` or `zil::OrderedSet { map: inner }`, no trailing comma.
+OutputWriter wrap_set(MacroKind kind, const OutputWriter& inner) {
+  OutputWriter out;
+  out.ident("zil");
+  out.punct(':', Spacing::Joint);
+  out.punct(':', Spacing::Alone);
+  out.ident(kind == MacroKind::OrderedSet ? "OrderedSet" : "Set");
+  out.open(Delimiter::Brace);
+  out.ident("map");
+  out.punct(':', Spacing::Alone);
+  out.append(inner);
+  out.close();
+  return out;
+}
+
+std::optional<OutputWriter> emit(MacroKind kind, const std::vector<Entry>& entries,
+                                 HashState state, const TokenBuffer& input) {
+  if (is_ordered(kind)) return build_ordered_map(entries, std::move(state), input);
+  return build_map(entries, std::move(state), input);
+}
+
+}  // namespace
+
+Expansion expand(MacroKind kind, const TokenBuffer& input) {
+  Result<std::vector<Entry>> entries = parse_body(kind, input);
+  if (!entries) return expanded(compile_error(entries.error()));
+
+  GenerateResult generated = generate_hash(*entries);
+  if (!generated.ok()) {
+    // Two distinct keys that feed the same bytes to the hash (say "a" and
+    // b"a") can never be given slots of their own. Rather than stop the
+    // invocation with no position, the failure becomes a compile error on the
+    // later key, where the user can fix it.
+    if (generated.error.failure == GenerateFailure::IdenticalHashInput &&
+        generated.error.second < entries->size()) {
+      const Expr& source = (*entries)[generated.error.second].key.source;
+      return expanded(compile_error(
+          Error::between(source.begin, source.last_tree(input), kFailedToSolve)));
+    }
+    return failed(kFailedToSolve);
+  }
+
+  std::optional<OutputWriter> structure =
+      emit(kind, *entries, std::move(*generated.state), input);
+  if (!structure) return failed(kFailedToSolve);
+  if (!is_set(kind)) return expanded(std::move(*structure));
+  return expanded(wrap_set(kind, *structure));
+}
+
+}  // namespace zil

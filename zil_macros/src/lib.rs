@@ -1,0 +1,357 @@
+//! The four macros of zil: `zil_map!`, `zil_set!`, `zil_ordered_map!` and
+//! `zil_ordered_set!`. Use them through the `zil` crate, which re-exports them
+//! beside the structures they build (`zil::Map`, `zil::Set`, `zil::OrderedMap`,
+//! `zil::OrderedSet`) and documents them with runnable examples.
+//!
+//! This crate is only the bridge to rustc. The engine is C++ (`src/*.cpp`):
+//! Rust flattens the macro input into a byte buffer, the engine answers with a
+//! list of token operations, and Rust rebuilds the token stream from them.
+//! Tokens the expansion takes over from the input are the original trees, so
+//! every key and value keeps its spans.
+
+use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
+
+// The engine calls the key hashing and the generator: link their libraries.
+use zil_generator as _;
+use zil_shared as _;
+
+/// Builds a `zil::Map` at compile time from `key => value` entries.
+///
+/// `zil_map! { "red" => 0xff0000, "green" => 0x00ff00 }` is a constant
+/// expression of type `zil::Map<&'static str, i32>` that can initialise a
+/// `static`. Keys may be string, byte-string, byte, char, bool and suffixed
+/// integer literals, arrays of `u8` literals, `*b"..."` and negated signed
+/// integers; a malformed body, an unsupported key or a repeated key is a
+/// compile error on the offending tokens. Entries are stored in slot order.
+/// See the `zil` crate for examples that run.
+#[proc_macro]
+pub fn zil_map(input: TokenStream) -> TokenStream {
+    expand(MacroKind::Map, input)
+}
+
+/// Builds a `zil::Set` at compile time from a list of keys.
+///
+/// `zil_set! { 2u32, 3u32, 5u32, 7u32 }` is a constant `zil::Set<u32>`; the
+/// keys are those `zil_map!` accepts. See the `zil` crate for examples.
+#[proc_macro]
+pub fn zil_set(input: TokenStream) -> TokenStream {
+    expand(MacroKind::Set, input)
+}
+
+/// Builds a `zil::OrderedMap` at compile time from `key => value` entries.
+///
+/// Like `zil_map!`, but the structure keeps the entries in the order they are
+/// written: `zil_ordered_map! { -1i8 => "back", 0i8 => "stay", 1i8 => "forward" }`
+/// iterates from `-1` to `1`. See the `zil` crate for examples.
+#[proc_macro]
+pub fn zil_ordered_map(input: TokenStream) -> TokenStream {
+    expand(MacroKind::OrderedMap, input)
+}
+
+/// Builds a `zil::OrderedSet` at compile time from a list of keys.
+///
+/// Like `zil_set!`, but the set keeps the keys in the order they are written:
+/// in `zil_ordered_set! { 'a', 'e', 'i', 'o', 'u' }` the index of `'i'` is 2.
+/// See the `zil` crate for examples.
+#[proc_macro]
+pub fn zil_ordered_set(input: TokenStream) -> TokenStream {
+    expand(MacroKind::OrderedSet, input)
+}
+
+// The macro kinds as the engine numbers them (registration order).
+#[derive(Clone, Copy)]
+#[repr(u32)]
+enum MacroKind {
+    Map = 0,
+    Set = 1,
+    OrderedMap = 2,
+    OrderedSet = 3,
+}
+
+#[repr(C)]
+struct ZilBuffer {
+    data: *mut u8,
+    size: usize,
+}
+
+extern "C" {
+    fn zil_macros_expand(
+        macro_kind: u32,
+        input: *const u8,
+        input_size: usize,
+        out: *mut ZilBuffer,
+    ) -> u32;
+    fn zil_macros_free(buffer: *mut ZilBuffer);
+}
+
+const EXPANDED: u32 = 0;
+
+// Input records: kind, aux, size (u32 LE), text.
+const INPUT_IDENT: u8 = 0;
+const INPUT_PUNCT: u8 = 1;
+const INPUT_LITERAL: u8 = 2;
+const INPUT_OPEN: u8 = 3;
+const INPUT_CLOSE: u8 = 4;
+
+// Output operations: op, aux, span (u32 LE), size (u32 LE), text.
+const OP_IDENT: u8 = 0;
+const OP_PUNCT: u8 = 1;
+const OP_LITERAL: u8 = 2;
+const OP_STRING: u8 = 3;
+const OP_OPEN: u8 = 4;
+const OP_CLOSE: u8 = 5;
+const OP_COPY: u8 = 6;
+const OP_HEADER: usize = 10;
+
+// The span reference of a token the engine creates at the macro invocation.
+const CALL_SITE: u32 = 0xFFFF_FFFF;
+
+const MALFORMED: &str = "zil: malformed expansion from the engine";
+
+fn expand(kind: MacroKind, input: TokenStream) -> TokenStream {
+    let (bytes, inputs) = flatten(input);
+    let mut answer = ZilBuffer {
+        data: std::ptr::null_mut(),
+        size: 0,
+    };
+    // SAFETY: `bytes` stays alive and unchanged for the call and holds
+    // `bytes.len()` bytes; `answer` is a valid, writable ZilBuffer. The engine
+    // reads only the input, writes only `answer`, and lets no C++ exception out.
+    let status =
+        unsafe { zil_macros_expand(kind as u32, bytes.as_ptr(), bytes.len(), &mut answer) };
+    let answer = take(&mut answer);
+    if status != EXPANDED {
+        panic!("{}", String::from_utf8_lossy(&answer));
+    }
+    rebuild(&answer, &inputs)
+}
+
+// Copies the engine's answer and releases the engine's buffer.
+fn take(buffer: &mut ZilBuffer) -> Vec<u8> {
+    let bytes = if buffer.data.is_null() || buffer.size == 0 {
+        Vec::new()
+    } else {
+        // SAFETY: zil_macros_expand left `data` pointing at `size` initialised
+        // bytes, valid until zil_macros_free.
+        unsafe { std::slice::from_raw_parts(buffer.data, buffer.size) }.to_vec()
+    };
+    // SAFETY: the buffer was filled by zil_macros_expand and is released once.
+    unsafe { zil_macros_free(buffer) };
+    bytes
+}
+
+// An input token by its flat index: a tree, or one delimiter of a group.
+enum InputToken {
+    Tree(TokenTree),
+    Open(Group),
+    Close(Group),
+}
+
+// Writes one record per token (a group as Open, its contents, Close) and keeps
+// the original trees by index. Iterative, so deeply nested input cannot
+// overflow the stack.
+fn flatten(input: TokenStream) -> (Vec<u8>, Vec<InputToken>) {
+    let mut bytes = Vec::new();
+    let mut inputs = Vec::new();
+    let mut stack = vec![(input.into_iter(), None::<Group>)];
+    while let Some((trees, _)) = stack.last_mut() {
+        match trees.next() {
+            Some(TokenTree::Group(group)) => {
+                record(&mut bytes, INPUT_OPEN, delimiter_code(&group), b"");
+                inputs.push(InputToken::Open(group.clone()));
+                stack.push((group.stream().into_iter(), Some(group)));
+            }
+            Some(tree) => {
+                record_tree(&mut bytes, &tree);
+                inputs.push(InputToken::Tree(tree));
+            }
+            None => {
+                if let Some((_, Some(group))) = stack.pop() {
+                    record(&mut bytes, INPUT_CLOSE, delimiter_code(&group), b"");
+                    inputs.push(InputToken::Close(group));
+                }
+            }
+        }
+    }
+    (bytes, inputs)
+}
+
+fn record_tree(bytes: &mut Vec<u8>, tree: &TokenTree) {
+    match tree {
+        TokenTree::Ident(ident) => record(bytes, INPUT_IDENT, 0, ident.to_string().as_bytes()),
+        TokenTree::Punct(punct) => {
+            let spacing = match punct.spacing() {
+                Spacing::Alone => 0,
+                Spacing::Joint => 1,
+            };
+            let mut utf8 = [0; 4];
+            let text = punct.as_char().encode_utf8(&mut utf8);
+            record(bytes, INPUT_PUNCT, spacing, text.as_bytes());
+        }
+        TokenTree::Literal(literal) => {
+            record(bytes, INPUT_LITERAL, 0, literal.to_string().as_bytes())
+        }
+        TokenTree::Group(_) => unreachable!("groups are flattened by the caller"),
+    }
+}
+
+fn record(bytes: &mut Vec<u8>, kind: u8, aux: u8, text: &[u8]) {
+    let size = u32::try_from(text.len()).expect("zil: token text longer than 4 GiB");
+    bytes.push(kind);
+    bytes.push(aux);
+    bytes.extend_from_slice(&size.to_le_bytes());
+    bytes.extend_from_slice(text);
+}
+
+fn delimiter_code(group: &Group) -> u8 {
+    match group.delimiter() {
+        Delimiter::Parenthesis => 0,
+        Delimiter::Bracket => 1,
+        Delimiter::Brace => 2,
+        Delimiter::None => 3,
+    }
+}
+
+fn delimiter_from_code(code: u8) -> Delimiter {
+    match code {
+        0 => Delimiter::Parenthesis,
+        1 => Delimiter::Bracket,
+        2 => Delimiter::Brace,
+        3 => Delimiter::None,
+        _ => panic!("{}", MALFORMED),
+    }
+}
+
+struct Op<'a> {
+    code: u8,
+    aux: u8,
+    span: u32,
+    text: &'a [u8],
+}
+
+impl Op<'_> {
+    fn text(&self) -> &str {
+        std::str::from_utf8(self.text).expect(MALFORMED)
+    }
+}
+
+// The operation at `pos` and the position after it.
+fn read_op(bytes: &[u8], pos: usize) -> Option<(Op<'_>, usize)> {
+    let header = bytes.get(pos..pos.checked_add(OP_HEADER)?)?;
+    let word = |at: usize| {
+        u32::from_le_bytes([header[at], header[at + 1], header[at + 2], header[at + 3]])
+    };
+    let start = pos + OP_HEADER;
+    let end = start.checked_add(usize::try_from(word(6)).ok()?)?;
+    let op = Op {
+        code: header[0],
+        aux: header[1],
+        span: word(2),
+        text: bytes.get(start..end)?,
+    };
+    Some((op, end))
+}
+
+fn input_token(inputs: &[InputToken], index: u32) -> &InputToken {
+    usize::try_from(index)
+        .ok()
+        .and_then(|i| inputs.get(i))
+        .expect(MALFORMED)
+}
+
+fn span_of(inputs: &[InputToken], reference: u32) -> Span {
+    if reference == CALL_SITE {
+        return Span::call_site();
+    }
+    match input_token(inputs, reference) {
+        InputToken::Tree(tree) => tree.span(),
+        InputToken::Open(group) => group.span(),
+        InputToken::Close(group) => group.span_close(),
+    }
+}
+
+fn copy_of(inputs: &[InputToken], index: u32) -> TokenTree {
+    match input_token(inputs, index) {
+        InputToken::Tree(tree) => tree.clone(),
+        InputToken::Open(group) | InputToken::Close(group) => TokenTree::Group(group.clone()),
+    }
+}
+
+fn new_ident(text: &str, span: Span) -> Ident {
+    match text.strip_prefix("r#") {
+        Some(raw) => Ident::new_raw(raw, span),
+        None => Ident::new(text, span),
+    }
+}
+
+fn new_punct(op: &Op<'_>, span: Span) -> Punct {
+    let spacing = match op.aux {
+        0 => Spacing::Alone,
+        1 => Spacing::Joint,
+        _ => panic!("{}", MALFORMED),
+    };
+    let mut chars = op.text().chars();
+    let c = chars.next().expect(MALFORMED);
+    assert!(chars.next().is_none(), "{}", MALFORMED);
+    let mut punct = Punct::new(c, spacing);
+    punct.set_span(span);
+    punct
+}
+
+fn new_literal(mut literal: Literal, span: Span) -> Literal {
+    literal.set_span(span);
+    literal
+}
+
+// A group being rebuilt: its delimiter, its span and the trees so far.
+struct OpenGroup {
+    delimiter: Delimiter,
+    span: Span,
+    trees: Vec<TokenTree>,
+}
+
+// Replays the engine's operations; the bottom of the stack is the expansion.
+fn rebuild(ops: &[u8], inputs: &[InputToken]) -> TokenStream {
+    let mut stack = vec![OpenGroup {
+        delimiter: Delimiter::None,
+        span: Span::call_site(),
+        trees: Vec::new(),
+    }];
+    let mut pos = 0;
+    while pos < ops.len() {
+        let (op, next) = read_op(ops, pos).expect(MALFORMED);
+        pos = next;
+        let tree = match op.code {
+            OP_IDENT => TokenTree::Ident(new_ident(op.text(), span_of(inputs, op.span))),
+            OP_PUNCT => TokenTree::Punct(new_punct(&op, span_of(inputs, op.span))),
+            OP_LITERAL => {
+                let literal = op.text().parse::<Literal>().expect(MALFORMED);
+                TokenTree::Literal(new_literal(literal, span_of(inputs, op.span)))
+            }
+            OP_STRING => {
+                let literal = Literal::string(op.text());
+                TokenTree::Literal(new_literal(literal, span_of(inputs, op.span)))
+            }
+            OP_OPEN => {
+                stack.push(OpenGroup {
+                    delimiter: delimiter_from_code(op.aux),
+                    span: span_of(inputs, op.span),
+                    trees: Vec::new(),
+                });
+                continue;
+            }
+            OP_CLOSE => {
+                assert!(stack.len() > 1, "{}", MALFORMED);
+                let open = stack.pop().expect(MALFORMED);
+                let mut group = Group::new(open.delimiter, open.trees.into_iter().collect());
+                group.set_span(open.span);
+                TokenTree::Group(group)
+            }
+            OP_COPY => copy_of(inputs, op.span),
+            _ => panic!("{}", MALFORMED),
+        };
+        stack.last_mut().expect(MALFORMED).trees.push(tree);
+    }
+    assert!(stack.len() == 1, "{}", MALFORMED);
+    stack.pop().expect(MALFORMED).trees.into_iter().collect()
+}

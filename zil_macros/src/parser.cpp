@@ -1,0 +1,137 @@
+#include "parser.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+#include "parser_internal.h"
+
+namespace zil {
+
+Result<Expr> parse_expr(ParseContext& ctx, Cursor& c) { return detail::parse_expr_with(ctx, c, detail::Restrictions{}); }
+
+namespace detail {
+namespace {
+
+// Sorted by byte value for the binary search below. Edition 2018 keywords:
+// the input of a macro does not say its edition, and 2015 code rarely uses
+// `async`, `await`, `dyn` or `try` as names.
+constexpr std::string_view kReserved[] = {
+    "Self",  "abstract", "as",      "async",  "await",  "become", "box",     "break",   "const",
+    "continue", "crate", "do",      "dyn",    "else",   "enum",   "extern",  "false",   "final",
+    "fn",    "for",      "if",      "impl",   "in",     "let",    "loop",    "macro",   "match",
+    "mod",   "move",     "mut",     "override", "priv", "pub",    "ref",     "return",  "self",
+    "static", "struct",  "super",   "trait",  "true",   "try",    "type",    "typeof",  "unsafe",
+    "unsized", "use",    "virtual", "where",  "while",  "yield",
+};
+
+constexpr bool sorted(const std::string_view* words, std::size_t count) {
+  for (std::size_t i = 1; i < count; ++i) {
+    if (!(words[i - 1] < words[i])) return false;
+  }
+  return true;
+}
+static_assert(sorted(kReserved, std::size(kReserved)), "kReserved must stay sorted for binary search");
+
+// Keywords that start an expression of their own.
+constexpr std::string_view kExprKeywords[] = {
+    "async", "break", "const", "continue", "crate", "false", "for",  "if",    "let",   "loop",
+    "match", "move",  "return", "self",    "Self",  "super", "true", "unsafe", "while",
+};
+
+bool is_expr_keyword(std::string_view word) {
+  return std::find(std::begin(kExprKeywords), std::end(kExprKeywords), word) != std::end(kExprKeywords);
+}
+
+bool is_path_keyword(std::string_view word) {
+  return word == "self" || word == "Self" || word == "super" || word == "crate";
+}
+
+bool can_begin_expr_punct(const Cursor& c) {
+  switch (c.token().punct) {
+    case '-':
+    case '!':
+    case '*':
+    case '&':
+    case '|':
+    case '<':
+    case '#':
+    case '\'':
+      return true;
+    case ':':
+      return c.is_op("::");
+    case '.':
+      return c.is_op("..");
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+Error expected(const Cursor& c, std::string_view what) {
+  std::string message = c.eof() ? "unexpected end of input, expected " : "expected ";
+  message.append(what);
+  return Error::at(c.here(), std::move(message));
+}
+
+Error too_deep(const Cursor& c) {
+  return Error::at(c.here(), "expression nests too deeply (more than " + std::to_string(kMaxNesting) + " levels)");
+}
+
+bool is_reserved(std::string_view word) {
+  return std::binary_search(std::begin(kReserved), std::end(kReserved), word);
+}
+
+bool is_path_ident(const Cursor& c) {
+  if (!c.is_kind(TokenKind::Ident)) return false;
+  std::string_view word = c.text();
+  return is_path_keyword(word) || (word != "_" && !is_reserved(word));
+}
+
+bool is_plain_ident(const Cursor& c) {
+  if (!c.is_kind(TokenKind::Ident)) return false;
+  std::string_view word = c.text();
+  return word != "_" && !is_reserved(word);
+}
+
+bool is_lifetime(const Cursor& c) { return c.is_punct('\'') && c.advanced().is_kind(TokenKind::Ident); }
+
+bool is_colon(const Cursor& c) { return c.is_punct(':') && !c.is_op("::"); }
+
+bool is_assign(const Cursor& c) { return c.is_punct('=') && !c.is_op("==") && !c.is_op("=>"); }
+
+bool can_begin_expr(const Cursor& c) {
+  if (c.eof()) return false;
+  switch (c.token().kind) {
+    case TokenKind::Literal:
+    case TokenKind::Open:
+      return true;
+    case TokenKind::Close:
+      return false;
+    case TokenKind::Ident:
+      return !is_reserved(c.text()) || is_expr_keyword(c.text());
+    case TokenKind::Punct:
+      return can_begin_expr_punct(c);
+  }
+  return false;
+}
+
+Status skip_outer_attributes(Cursor& c) {
+  while (c.is_punct('#')) {
+    Cursor group = c.advanced();
+    if (!group.is_open(Delimiter::Bracket)) return expected(group, "`[`");
+    group.bump();
+    c = group;
+  }
+  return success();
+}
+
+Status skip_block(Cursor& c) {
+  if (!c.is_open(Delimiter::Brace)) return expected(c, "`{`");
+  c.bump();
+  return success();
+}
+
+}  // namespace detail
+}  // namespace zil

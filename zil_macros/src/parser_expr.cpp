@@ -1,0 +1,694 @@
+// Expressions: one precedence table and one precedence-climbing loop for the
+// binary operators, prefix operators, postfix chains (loops, not recursion) and
+// the atoms, with the block-like and keyword forms.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "parser_internal.h"
+
+namespace zil::detail {
+namespace {
+
+// Binding strength of the binary operators, weakest first.
+enum Precedence : std::uint8_t {
+  kPrecAssign = 1,  // = += -= ... (right to left)
+  kPrecRange,       // .. ..=      (no chaining)
+  kPrecOr,          // ||
+  kPrecAnd,         // &&
+  kPrecCompare,     // == != < > <= >=  (no chaining)
+  kPrecBitOr,       // |
+  kPrecBitXor,      // ^
+  kPrecBitAnd,      // &
+  kPrecShift,       // << >>
+  kPrecAdd,         // + -
+  kPrecMul,         // * / %
+  kPrecCast,        // as
+};
+
+enum class OpKind : std::uint8_t { Plain, Compare, Range, InclusiveRange, Cast };
+
+struct BinaryOp {
+  std::string_view spelling;
+  Precedence prec;
+  OpKind kind;
+};
+
+// Longest spellings first, so that `<<=` is not read as `<<` or `<`. Right
+// associativity of the assignments needs no entry: the loop only finds where
+// an expression ends, and `a = b = c` ends in the same place either way.
+constexpr BinaryOp kBinaryOps[] = {
+    {"<<=", kPrecAssign, OpKind::Plain},   {">>=", kPrecAssign, OpKind::Plain},
+    {"..=", kPrecRange, OpKind::InclusiveRange},
+    {"..", kPrecRange, OpKind::Range},     {"||", kPrecOr, OpKind::Plain},
+    {"&&", kPrecAnd, OpKind::Plain},       {"==", kPrecCompare, OpKind::Compare},
+    {"!=", kPrecCompare, OpKind::Compare}, {"<=", kPrecCompare, OpKind::Compare},
+    {">=", kPrecCompare, OpKind::Compare}, {"+=", kPrecAssign, OpKind::Plain},
+    {"-=", kPrecAssign, OpKind::Plain},    {"*=", kPrecAssign, OpKind::Plain},
+    {"/=", kPrecAssign, OpKind::Plain},    {"%=", kPrecAssign, OpKind::Plain},
+    {"^=", kPrecAssign, OpKind::Plain},    {"&=", kPrecAssign, OpKind::Plain},
+    {"|=", kPrecAssign, OpKind::Plain},    {"<<", kPrecShift, OpKind::Plain},
+    {">>", kPrecShift, OpKind::Plain},     {"+", kPrecAdd, OpKind::Plain},
+    {"-", kPrecAdd, OpKind::Plain},        {"*", kPrecMul, OpKind::Plain},
+    {"/", kPrecMul, OpKind::Plain},        {"%", kPrecMul, OpKind::Plain},
+    {"^", kPrecBitXor, OpKind::Plain},     {"&", kPrecBitAnd, OpKind::Plain},
+    {"|", kPrecBitOr, OpKind::Plain},      {"<", kPrecCompare, OpKind::Compare},
+    {">", kPrecCompare, OpKind::Compare},  {"=", kPrecAssign, OpKind::Plain},
+};
+
+constexpr BinaryOp kCast = {"as", kPrecCast, OpKind::Cast};
+
+// The binary operator that starts here, if any. `=>` (a match arm, and the map
+// body's own separator) and `->` are arrows, not operators.
+std::optional<BinaryOp> peek_binary_op(const Cursor& c) {
+  if (c.is_ident("as")) return kCast;
+  if (!c.is_kind(TokenKind::Punct) || c.is_op("=>") || c.is_op("->")) return std::nullopt;
+  char first = c.token().punct;
+  for (const BinaryOp& op : kBinaryOps) {
+    if (op.spelling.front() == first && c.is_op(op.spelling)) return op;
+  }
+  return std::nullopt;
+}
+
+std::uint32_t op_tokens(const BinaryOp& op) {
+  return op.kind == OpKind::Cast ? 1 : static_cast<std::uint32_t>(op.spelling.size());
+}
+
+bool can_begin_range_end(const Cursor& c, Restrictions r) {
+  return can_begin_expr(c) && !(r.no_struct && c.is_open(Delimiter::Brace));
+}
+
+Restrictions without_stmt(Restrictions r) {
+  r.stmt = false;
+  return r;
+}
+
+Status discard(Result<Operand> result) {
+  if (!result) return result.take_error();
+  return success();
+}
+
+Result<Operand> parse_assoc(ParseContext& ctx, Cursor& c, Restrictions r, std::uint8_t min_prec);
+Result<Operand> parse_unary(ParseContext& ctx, Cursor& c, Restrictions r);
+Result<Operand> parse_prefix_range(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin);
+
+// The right operand of `op`, which the cursor has just passed.
+Status parse_binary_operand(ParseContext& ctx, Cursor& c, Restrictions r, const BinaryOp& op, std::uint32_t at) {
+  switch (op.kind) {
+    case OpKind::Cast:
+      return parse_type(ctx, c, /*allow_plus=*/false);
+    case OpKind::Range:
+      if (!can_begin_range_end(c, r)) return success();
+      return discard(parse_assoc(ctx, c, r, kPrecRange + 1));
+    case OpKind::InclusiveRange:
+      if (!can_begin_range_end(c, r)) return Error::between(at, at + 2, "inclusive range with no end");
+      return discard(parse_assoc(ctx, c, r, kPrecRange + 1));
+    case OpKind::Plain:
+    case OpKind::Compare:
+      return discard(parse_assoc(ctx, c, r, static_cast<std::uint8_t>(op.prec + 1)));
+  }
+  return success();
+}
+
+// binary_rhs := (binary_op assoc_expr | 'as' type_no_bounds | range_op assoc_expr?)*
+// Each right operand takes only operators that bind tighter than its own, so
+// the recursion is at most as deep as the table, and a chain of equal
+// operators (`1 + 1 + ...`) stays in this loop.
+Result<Operand> parse_binary_rhs(ParseContext& ctx, Cursor& c, Restrictions r, Operand lhs, std::uint8_t min_prec) {
+  r = without_stmt(r);
+  std::uint8_t unchained_prec = 0;  // the comparison or range level just used here
+  bool extended = false;
+  for (;;) {
+    std::optional<BinaryOp> op = peek_binary_op(c);
+    if (!op || op->prec < min_prec) break;
+    bool unchained = op->kind == OpKind::Compare || op->kind == OpKind::Range || op->kind == OpKind::InclusiveRange;
+    if (unchained && unchained_prec == op->prec) {
+      if (op->kind == OpKind::Compare) return Error::at(c.pos(), "comparison operators cannot be chained");
+      break;
+    }
+    unchained_prec = unchained ? op->prec : 0;
+    std::uint32_t at = c.pos();
+    c.skip(op_tokens(*op));
+    Status rhs = parse_binary_operand(ctx, c, r, *op, at);
+    if (!rhs) return rhs.take_error();
+    extended = true;
+  }
+  if (!extended) return Result<Operand>(std::move(lhs));
+  return other(lhs.expr.begin, c.pos());
+}
+
+// assoc_expr := outer_attrs prefix_range | unary_expr binary_rhs
+Result<Operand> parse_assoc(ParseContext& ctx, Cursor& c, Restrictions r, std::uint8_t min_prec) {
+  std::uint32_t begin = c.pos();
+  Cursor after_attrs = c;
+  if (skip_outer_attributes(after_attrs) && after_attrs.is_op("..")) {
+    c = after_attrs;
+    return parse_prefix_range(ctx, c, without_stmt(r), begin);
+  }
+  Result<Operand> lhs = parse_unary(ctx, c, r);
+  if (!lhs) return lhs;
+  if (r.stmt && lhs->block_like) return lhs;
+  return parse_binary_rhs(ctx, c, r, std::move(*lhs), min_prec);
+}
+
+// prefix_range := ('..' | '..=') assoc_expr?   (the end binds tighter than `..`;
+// `..=` needs one)
+Result<Operand> parse_prefix_range(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin) {
+  Nesting nesting(ctx);
+  if (nesting.too_deep()) return too_deep(c);
+  std::uint32_t at = c.pos();
+  bool inclusive = c.is_op("..=");
+  c.skip(inclusive ? 3 : 2);
+  if (can_begin_range_end(c, r)) {
+    Result<Operand> end = parse_assoc(ctx, c, r, kPrecRange + 1);
+    if (!end) return end;
+  } else if (inclusive) {
+    return Error::between(at, at + 2, "inclusive range with no end");
+  }
+  return other(begin, c.pos());
+}
+
+// call_args := '(' (expr (',' expr)* ','?)? ')'
+Status parse_call_args(ParseContext& ctx, Cursor& c) {
+  Cursor in = c.enter();
+  Status args = parse_group_list(in, [&](Cursor& item) { return skip_expr(ctx, item); });
+  if (!args) return args;
+  c.bump();
+  return success();
+}
+
+// index := '[' expr ']'
+Status parse_index(ParseContext& ctx, Cursor& c) {
+  Cursor in = c.enter();
+  Status index = skip_expr(ctx, in);
+  if (!index) return index;
+  ctx.note_leftover(in);
+  c.bump();
+  return success();
+}
+
+// A tuple index: `0`, or `0.1` for `x.0.1`, which arrives as one float literal.
+bool is_tuple_index(const Cursor& c) {
+  if (!c.is_kind(TokenKind::Literal)) return false;
+  char first = c.text().front();
+  return first >= '0' && first <= '9';
+}
+
+// dot_suffix := 'await' | tuple_index | ident ('::' generic_args)? call_args?
+Status parse_dot_suffix(ParseContext& ctx, Cursor& c) {
+  if (c.is_ident("await") || is_tuple_index(c)) {
+    c.skip(1);
+    return success();
+  }
+  if (!is_plain_ident(c)) return expected(c, "identifier");
+  c.skip(1);
+  if (c.is_op("::")) {
+    c.skip(2);
+    if (!c.is_punct('<')) return expected(c, "`<`");
+    Status args = parse_generic_args(ctx, c);
+    if (!args) return args;
+  }
+  if (!c.is_open(Delimiter::Paren)) return success();
+  return parse_call_args(ctx, c);
+}
+
+// paren_expr := '(' (expr (',' expr)* ','?)? ')'   (grouping, unit or tuple)
+Result<Operand> parse_paren(ParseContext& ctx, Cursor& c, std::uint32_t begin) {
+  Cursor in = c.enter();
+  Status items = parse_group_list(in, [&](Cursor& item) { return skip_expr(ctx, item); });
+  if (!items) return items.take_error();
+  c.bump();
+  return other(begin, c.pos());
+}
+
+// array_expr := '[' (expr (',' expr)* ','?)? ']' | '[' expr ';' expr ']'
+Result<Operand> parse_array(ParseContext& ctx, Cursor& c, std::uint32_t begin) {
+  Cursor in = c.enter();
+  Expr array;
+  array.form = ExprForm::Array;
+  while (!in.eof()) {
+    Result<Expr> element = parse_expr_with(ctx, in, Restrictions{});
+    if (!element) return element.take_error();
+    if (array.children.empty() && in.is_punct(';')) {
+      in.skip(1);
+      Status length = skip_expr(ctx, in);
+      if (!length) return length.take_error();
+      ctx.note_leftover(in);
+      c.bump();
+      return other(begin, c.pos());
+    }
+    array.children.push_back(std::move(*element));
+    if (in.eof()) break;
+    if (!in.is_punct(',')) return Error::at(in.here(), "expected `,`");
+    in.skip(1);
+  }
+  c.bump();
+  array.begin = begin;
+  array.end = c.pos();
+  return Operand{std::move(array), false};
+}
+
+// invisible_group := ⟦ expr ⟧ | ⟦ type ⟧ '::' path
+// The second form is a type fragment from a macro used as a path prefix.
+Result<Operand> parse_invisible_group(ParseContext& ctx, Cursor& c, std::uint32_t begin) {
+  Cursor in = c.enter();
+  Cursor after = c.advanced();
+  if (after.is_op("::")) {
+    Status type = parse_type(ctx, in, /*allow_plus=*/true);
+    if (!type) return type.take_error();
+    ctx.note_leftover(in);
+    c = after;
+    c.skip(2);
+    Status rest = parse_path(ctx, c, PathStyle::Expr);
+    if (!rest) return rest.take_error();
+    return other(begin, c.pos());
+  }
+  Result<Expr> content = parse_expr_with(ctx, in, Restrictions{});
+  if (!content) return content.take_error();
+  ctx.note_leftover(in);
+  c = after;
+  Expr group;
+  group.form = ExprForm::InvisibleGroup;
+  group.begin = begin;
+  group.end = c.pos();
+  group.children.push_back(std::move(*content));
+  return Operand{std::move(group), false};
+}
+
+// group_atom := paren_expr | array_expr | block | invisible_group
+Result<Operand> parse_group_atom(ParseContext& ctx, Cursor& c, std::uint32_t begin) {
+  switch (c.token().delimiter) {
+    case Delimiter::Paren:
+      return parse_paren(ctx, c, begin);
+    case Delimiter::Bracket:
+      return parse_array(ctx, c, begin);
+    case Delimiter::Brace:
+      c.bump();
+      return other(begin, c.pos(), /*block_like=*/true);
+    case Delimiter::None:
+      return parse_invisible_group(ctx, c, begin);
+  }
+  return expected(c, "an expression");
+}
+
+// struct_field := outer_attrs (ident | tuple_index) (':' expr)?
+Status parse_struct_field(ParseContext& ctx, Cursor& c) {
+  Status attrs = skip_outer_attributes(c);
+  if (!attrs) return attrs;
+  bool named = is_plain_ident(c);
+  if (!named && !is_tuple_index(c)) return expected(c, "identifier");
+  c.skip(1);
+  if (is_colon(c)) {
+    c.skip(1);
+    return skip_expr(ctx, c);
+  }
+  if (!named) return expected(c, "`:`");
+  return success();
+}
+
+// struct_body := '{' (struct_field (',' struct_field)* ','?)? ('..' expr?)? '}'
+Status parse_struct_body(ParseContext& ctx, Cursor& c) {
+  Cursor in = c.enter();
+  while (!in.eof()) {
+    if (in.is_op("..")) {
+      in.skip(2);
+      if (!in.eof()) {
+        Status base = skip_expr(ctx, in);
+        if (!base) return base;
+        ctx.note_leftover(in);
+      }
+      break;
+    }
+    Status field = parse_struct_field(ctx, in);
+    if (!field) return field;
+    if (in.eof()) break;
+    if (!in.is_punct(',')) return Error::at(in.here(), "expected `,`");
+    in.skip(1);
+  }
+  c.bump();
+  return success();
+}
+
+// The tail of a path in an expression:
+// path_tail := ('!' delimited_group | struct_body)?
+Result<Operand> parse_path_tail(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin) {
+  if (c.is_punct('!') && !c.is_op("!=")) {
+    c.skip(1);
+    if (!c.is_kind(TokenKind::Open) || c.token().delimiter == Delimiter::None) {
+      return expected(c, "`(`, `[` or `{`");
+    }
+    c.bump();
+    return other(begin, c.pos());
+  }
+  if (!r.no_struct && c.is_open(Delimiter::Brace)) {
+    Status body = parse_struct_body(ctx, c);
+    if (!body) return body.take_error();
+  }
+  return other(begin, c.pos());
+}
+
+// path_expr := path path_tail | qualified_path path_tail
+Result<Operand> parse_path_expr(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin) {
+  Status path = c.is_punct('<') ? parse_qualified_path(ctx, c, PathStyle::Expr) : parse_path(ctx, c, PathStyle::Expr);
+  if (!path) return path.take_error();
+  return parse_path_tail(ctx, c, r, begin);
+}
+
+// closure_param := outer_attrs pattern_no_top_alt (':' type)?
+Status parse_closure_param(ParseContext& ctx, Cursor& c) {
+  Status attrs = skip_outer_attributes(c);
+  if (!attrs) return attrs;
+  Status pattern = parse_pattern(ctx, c, /*top_alt=*/false);
+  if (!pattern) return pattern;
+  if (!is_colon(c)) return success();
+  c.skip(1);
+  return parse_type(ctx, c, /*allow_plus=*/true);
+}
+
+// closure_params := '|' (closure_param (',' closure_param)* ','?)? '|'
+// `||` arrives as two `|` tokens, so the empty list needs no case of its own.
+Status parse_closure_params(ParseContext& ctx, Cursor& c) {
+  c.skip(1);
+  for (;;) {
+    if (c.is_punct('|')) {
+      c.skip(1);
+      return success();
+    }
+    if (c.eof()) return expected(c, "`|`");
+    Status param = parse_closure_param(ctx, c);
+    if (!param) return param;
+    if (c.is_punct(',')) {
+      c.skip(1);
+      continue;
+    }
+    if (c.is_punct('|')) continue;
+    if (c.eof()) return expected(c, "`|`");
+    return Error::at(c.here(), "expected `,`");
+  }
+}
+
+// closure := 'async'? 'move'? closure_params ('->' type block | expr)
+Result<Operand> parse_closure(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin) {
+  if (c.is_ident("async")) c.skip(1);
+  if (c.is_ident("move")) c.skip(1);
+  if (!c.is_punct('|')) return expected(c, "`|`");
+  Status params = parse_closure_params(ctx, c);
+  if (!params) return params.take_error();
+  if (c.is_op("->")) {
+    c.skip(2);
+    Status type = parse_type(ctx, c, /*allow_plus=*/true);
+    if (!type) return type.take_error();
+    Status body = skip_block(c);
+    if (!body) return body.take_error();
+    return other(begin, c.pos());
+  }
+  Status body = skip_expr(ctx, c, without_stmt(r));
+  if (!body) return body.take_error();
+  return other(begin, c.pos());
+}
+
+// async_expr := 'async' 'move'? block | closure
+Result<Operand> parse_async(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin) {
+  Cursor look = c.advanced();
+  if (look.is_ident("move")) look.skip(1);
+  if (look.is_punct('|')) return parse_closure(ctx, c, r, begin);
+  if (!look.is_open(Delimiter::Brace)) return expected(look, "`{` or `|`");
+  c = look;
+  c.bump();
+  return other(begin, c.pos());
+}
+
+// if_expr := 'if' expr_no_struct block ('else' (block | if_expr))?
+// An `else if` chain is a loop, however long.
+Result<Operand> parse_if(ParseContext& ctx, Cursor& c, std::uint32_t begin) {
+  for (;;) {
+    c.skip(1);
+    Status condition = skip_expr(ctx, c, Restrictions{true, false});
+    if (!condition) return condition.take_error();
+    Status then = skip_block(c);
+    if (!then) return then.take_error();
+    if (!c.is_ident("else")) break;
+    c.skip(1);
+    if (c.is_ident("if")) continue;
+    Status otherwise = skip_block(c);
+    if (!otherwise) return otherwise.take_error();
+    break;
+  }
+  return other(begin, c.pos(), /*block_like=*/true);
+}
+
+// match_arm := outer_attrs pattern ('if' expr)? '=>' expr (',' | <end> | <after a block-like body>)
+Status parse_match_arm(ParseContext& ctx, Cursor& c) {
+  Status attrs = skip_outer_attributes(c);
+  if (!attrs) return attrs;
+  Status pattern = parse_pattern(ctx, c, /*top_alt=*/true);
+  if (!pattern) return pattern;
+  if (c.is_ident("if")) {
+    c.skip(1);
+    Status guard = skip_expr(ctx, c);
+    if (!guard) return guard;
+  }
+  if (!c.is_op("=>")) return expected(c, "`=>`");
+  c.skip(2);
+  Result<Operand> body = parse_operand_expr(ctx, c, Restrictions{false, true});
+  if (!body) return body.take_error();
+  if (c.is_punct(',')) {
+    c.skip(1);
+    return success();
+  }
+  if (c.eof() || body->block_like) return success();
+  return Error::at(c.here(), "expected `,`");
+}
+
+// match_expr := 'match' expr_no_struct '{' match_arm* '}'
+Result<Operand> parse_match(ParseContext& ctx, Cursor& c, std::uint32_t begin) {
+  c.skip(1);
+  Status scrutinee = skip_expr(ctx, c, Restrictions{true, false});
+  if (!scrutinee) return scrutinee.take_error();
+  if (!c.is_open(Delimiter::Brace)) return expected(c, "`{`");
+  Cursor arms = c.enter();
+  while (!arms.eof()) {
+    Status arm = parse_match_arm(ctx, arms);
+    if (!arm) return arm.take_error();
+  }
+  c.bump();
+  return other(begin, c.pos(), /*block_like=*/true);
+}
+
+// loop_expr := 'loop' block
+// while_expr := 'while' expr_no_struct block
+// for_expr := 'for' pattern 'in' expr_no_struct block
+Result<Operand> parse_loop(ParseContext& ctx, Cursor& c, std::uint32_t begin) {
+  std::string_view keyword = c.text();
+  c.skip(1);
+  if (keyword == "for") {
+    Status pattern = parse_pattern(ctx, c, /*top_alt=*/true);
+    if (!pattern) return pattern.take_error();
+    if (!c.is_ident("in")) return expected(c, "`in`");
+    c.skip(1);
+  }
+  if (keyword != "loop") {
+    Status head = skip_expr(ctx, c, Restrictions{true, false});
+    if (!head) return head.take_error();
+  }
+  Status body = skip_block(c);
+  if (!body) return body.take_error();
+  return other(begin, c.pos(), /*block_like=*/true);
+}
+
+// labeled_expr := lifetime ':' (loop_expr | while_expr | for_expr | block)
+Result<Operand> parse_labeled(ParseContext& ctx, Cursor& c, std::uint32_t begin) {
+  c.skip(2);
+  if (!is_colon(c)) return expected(c, "`:`");
+  c.skip(1);
+  if (c.is_ident("loop") || c.is_ident("while") || c.is_ident("for")) return parse_loop(ctx, c, begin);
+  if (!c.is_open(Delimiter::Brace)) return expected(c, "a loop or block after a label");
+  c.bump();
+  return other(begin, c.pos(), /*block_like=*/true);
+}
+
+// jump_expr := 'return' expr? | 'break' lifetime? expr? | 'continue' lifetime?
+// Their values are full expressions, as in rustc, without the context's
+// restrictions; only a `{` after `break` in a condition starts the block.
+Result<Operand> parse_jump(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin) {
+  std::string_view keyword = c.text();
+  c.skip(1);
+  if (keyword != "return" && is_lifetime(c)) c.skip(2);
+  if (keyword == "continue" || !can_begin_expr(c)) return other(begin, c.pos());
+  if (keyword == "break" && r.no_struct && c.is_open(Delimiter::Brace)) return other(begin, c.pos());
+  Status value = skip_expr(ctx, c);
+  if (!value) return value.take_error();
+  return other(begin, c.pos());
+}
+
+// let_expr := 'let' pattern '=' assoc_expr   (the scrutinee binds tighter than `&&`,
+// so `if let Some(x) = y && z` chains)
+Result<Operand> parse_let(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin) {
+  c.skip(1);
+  Status pattern = parse_pattern(ctx, c, /*top_alt=*/true);
+  if (!pattern) return pattern.take_error();
+  if (!is_assign(c)) return expected(c, "`=`");
+  c.skip(1);
+  Result<Operand> scrutinee = parse_assoc(ctx, c, without_stmt(r), kPrecCompare);
+  if (!scrutinee) return scrutinee;
+  return other(begin, c.pos());
+}
+
+// keyword_atom := 'true' | 'false' | if_expr | match_expr | loop_expr | while_expr
+//   | for_expr | 'unsafe' block | 'const' block | async_expr | closure | jump_expr
+//   | let_expr | '_' | path_expr
+Result<Operand> parse_ident_atom(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin) {
+  std::string_view word = c.text();
+  if (word == "true" || word == "false") {
+    Operand literal{other_expr(begin, c.pos() + 1), false};
+    literal.expr.form = ExprForm::Literal;
+    literal.expr.token = c.pos();
+    c.skip(1);
+    return Result<Operand>(std::move(literal));
+  }
+  if (word == "if") return parse_if(ctx, c, begin);
+  if (word == "match") return parse_match(ctx, c, begin);
+  if (word == "loop" || word == "while" || word == "for") return parse_loop(ctx, c, begin);
+  if (word == "unsafe" || word == "const") {
+    c.skip(1);
+    Status block = skip_block(c);
+    if (!block) return block.take_error();
+    return other(begin, c.pos(), /*block_like=*/true);
+  }
+  if (word == "async") return parse_async(ctx, c, r, begin);
+  if (word == "move") return parse_closure(ctx, c, r, begin);
+  if (word == "return" || word == "break" || word == "continue") return parse_jump(ctx, c, r, begin);
+  if (word == "let") return parse_let(ctx, c, r, begin);
+  if (word == "_") {
+    c.skip(1);
+    return other(begin, c.pos());
+  }
+  if (is_path_ident(c)) return parse_path_expr(ctx, c, r, begin);
+  return expected(c, "an expression");
+}
+
+// punct_atom := closure | qualified_path path_tail | '::' path path_tail | labeled_expr
+Result<Operand> parse_punct_atom(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin) {
+  if (c.is_punct('|')) return parse_closure(ctx, c, r, begin);
+  if (c.is_punct('<') || c.is_op("::")) return parse_path_expr(ctx, c, r, begin);
+  if (is_lifetime(c)) return parse_labeled(ctx, c, begin);
+  return expected(c, "an expression");
+}
+
+// atom := literal | keyword_atom | punct_atom | group_atom
+Result<Operand> parse_atom(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin) {
+  if (c.eof()) return expected(c, "an expression");
+  switch (c.token().kind) {
+    case TokenKind::Literal: {
+      Operand literal{other_expr(begin, c.pos() + 1), false};
+      literal.expr.form = ExprForm::Literal;
+      literal.expr.token = c.pos();
+      c.skip(1);
+      return Result<Operand>(std::move(literal));
+    }
+    case TokenKind::Open:
+      return parse_group_atom(ctx, c, begin);
+    case TokenKind::Ident:
+      return parse_ident_atom(ctx, c, r, begin);
+    case TokenKind::Punct:
+      return parse_punct_atom(ctx, c, r, begin);
+    case TokenKind::Close:
+      break;
+  }
+  return expected(c, "an expression");
+}
+
+// postfix_expr := atom ('?' | '.' dot_suffix | call_args | index)*
+// After a bare block-like atom in a match arm only `.` and `?` continue it.
+Result<Operand> parse_postfix(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin) {
+  Result<Operand> atom = parse_atom(ctx, c, r, begin);
+  if (!atom) return atom;
+  bool extended = false;
+  for (;;) {
+    if (c.is_punct('?')) {
+      c.skip(1);
+    } else if (c.is_punct('.') && !c.is_op("..")) {
+      c.skip(1);
+      Status suffix = parse_dot_suffix(ctx, c);
+      if (!suffix) return suffix.take_error();
+    } else if (r.stmt && atom->block_like && !extended) {
+      break;
+    } else if (c.is_open(Delimiter::Paren)) {
+      Status args = parse_call_args(ctx, c);
+      if (!args) return args.take_error();
+    } else if (c.is_open(Delimiter::Bracket)) {
+      Status index = parse_index(ctx, c);
+      if (!index) return index.take_error();
+    } else {
+      break;
+    }
+    extended = true;
+  }
+  if (!extended) return atom;
+  return other(begin, c.pos());
+}
+
+ExprForm prefix_form(char op) {
+  switch (op) {
+    case '-':
+      return ExprForm::Neg;
+    case '!':
+      return ExprForm::Not;
+    default:
+      return ExprForm::Deref;
+  }
+}
+
+// borrow := '&' ('mut' | 'raw' ('const' | 'mut'))? (prefix_range | unary_expr)
+// `&&x` arrives as two `&` tokens: two borrows.
+Result<Operand> parse_borrow(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin) {
+  c.skip(1);
+  if (c.is_ident("mut")) {
+    c.skip(1);
+  } else if (c.is_ident("raw") && (c.advanced().is_ident("const") || c.advanced().is_ident("mut"))) {
+    c.skip(2);
+  }
+  Result<Operand> operand = c.is_op("..") ? parse_prefix_range(ctx, c, r, c.pos()) : parse_unary(ctx, c, r);
+  if (!operand) return operand;
+  return other(begin, c.pos());
+}
+
+// unary_expr := outer_attrs (('-' | '!' | '*') unary_expr | borrow | postfix_expr)
+// Prefix operators bind looser than postfix ones: `-x.len()` negates the call.
+Result<Operand> parse_unary(ParseContext& ctx, Cursor& c, Restrictions r) {
+  Nesting nesting(ctx);
+  if (nesting.too_deep()) return too_deep(c);
+  std::uint32_t begin = c.pos();
+  Status attrs = skip_outer_attributes(c);
+  if (!attrs) return attrs.take_error();
+  if (c.is_punct('-') || c.is_punct('!') || c.is_punct('*')) {
+    ExprForm form = prefix_form(c.token().punct);
+    c.skip(1);
+    Result<Operand> operand = parse_unary(ctx, c, without_stmt(r));
+    if (!operand) return operand;
+    Operand prefixed{other_expr(begin, c.pos()), false};
+    prefixed.expr.form = form;
+    prefixed.expr.children.push_back(std::move(operand->expr));
+    return Result<Operand>(std::move(prefixed));
+  }
+  if (c.is_punct('&')) return parse_borrow(ctx, c, without_stmt(r), begin);
+  return parse_postfix(ctx, c, r, begin);
+}
+
+}  // namespace
+
+// expr := assoc_expr   (every operator, down to assignment)
+Result<Operand> parse_operand_expr(ParseContext& ctx, Cursor& c, Restrictions r) {
+  return parse_assoc(ctx, c, r, kPrecAssign);
+}
+
+Result<Expr> parse_expr_with(ParseContext& ctx, Cursor& c, Restrictions r) {
+  Result<Operand> operand = parse_operand_expr(ctx, c, r);
+  if (!operand) return operand.take_error();
+  return std::move(operand->expr);
+}
+
+Status skip_expr(ParseContext& ctx, Cursor& c, Restrictions r) { return discard(parse_operand_expr(ctx, c, r)); }
+
+}  // namespace zil::detail

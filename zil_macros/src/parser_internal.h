@@ -1,0 +1,124 @@
+// The machinery of the expression parser, shared by its files: expressions
+// (parser_expr.cpp), paths, generic arguments and types (parser_types.cpp),
+// patterns (parser_patterns.cpp) and the token helpers (parser.cpp).
+//
+// Every parse function takes the cursor by reference and moves it past what it
+// read; on failure the cursor is unspecified. Only the structure the key model
+// looks into is built; everything else is skipped over and kept as `Other`.
+#ifndef ZIL_MACROS_PARSER_INTERNAL_H
+#define ZIL_MACROS_PARSER_INTERNAL_H
+
+#include <cstdint>
+#include <string_view>
+
+#include "cursor.h"
+#include "expr.h"
+#include "parser.h"
+#include "result.h"
+
+namespace zil::detail {
+
+// What an expression may contain where it stands.
+struct Restrictions {
+  // The condition of `if`/`while`, a `match` scrutinee, a `for` iterable: there
+  // `x {` starts the block, so a path followed by `{` is no struct literal.
+  bool no_struct = false;
+  // A match arm body: a block-like expression (a block, `if`, `match`, a loop)
+  // ends the arm as it would end a statement, without call, index or binary
+  // operators after it.
+  bool stmt = false;
+};
+
+// An expression plus whether it is a bare block-like expression.
+struct Operand {
+  Expr expr;
+  bool block_like = false;
+};
+
+// Counts one level of nesting for as long as it lives. Every descent that can
+// repeat without bound (an operand, a prefix range, a type, a pattern) holds
+// one, so hostile input meets an error instead of the end of the stack.
+class Nesting {
+ public:
+  explicit Nesting(ParseContext& ctx) : ctx_(ctx) { ++ctx_.depth; }
+  ~Nesting() { --ctx_.depth; }
+  Nesting(const Nesting&) = delete;
+  Nesting& operator=(const Nesting&) = delete;
+
+  bool too_deep() const { return ctx_.depth > kMaxNesting; }
+
+ private:
+  ParseContext& ctx_;
+};
+
+// "expected <what>" at the next token; at the end of the input or of a group
+// "unexpected end of input, expected <what>" at Cursor::here().
+Error expected(const Cursor& c, std::string_view what);
+// The nesting limit, at the token where it was hit.
+Error too_deep(const Cursor& c);
+
+inline Expr other_expr(std::uint32_t begin, std::uint32_t end) {
+  Expr e;
+  e.begin = begin;
+  e.end = end;
+  return e;
+}
+
+inline Operand other(std::uint32_t begin, std::uint32_t end, bool block_like = false) {
+  return Operand{other_expr(begin, end), block_like};
+}
+
+// Strict and reserved keywords of Rust 2018 and later.
+bool is_reserved(std::string_view word);
+// An identifier that can be a path segment: not a keyword, except `self`,
+// `Self`, `super` and `crate`; not `_`.
+bool is_path_ident(const Cursor& c);
+// An identifier that names a field or binding: not a keyword, not `_`.
+bool is_plain_ident(const Cursor& c);
+// A lifetime or label: a `'` followed by an identifier (two tokens).
+bool is_lifetime(const Cursor& c);
+// A single `:`, not the first half of `::`.
+bool is_colon(const Cursor& c);
+// A single `=`, not `==` or `=>`.
+bool is_assign(const Cursor& c);
+// True when the next token can begin an expression.
+bool can_begin_expr(const Cursor& c);
+
+// outer_attrs := ('#' '[' ... ']')*
+Status skip_outer_attributes(Cursor& c);
+// block := '{' ... '}'   (the statements are left to rustc)
+Status skip_block(Cursor& c);
+
+// The items of a comma-separated list that fills the rest of `in` (a group's
+// contents), a trailing comma allowed:
+// list := (item (',' item)* ','?)?
+template <class ParseItem> Status parse_group_list(Cursor& in, ParseItem&& parse_item) {
+  while (!in.eof()) {
+    Status item = parse_item(in);
+    if (!item) return item;
+    if (in.eof()) break;
+    if (!in.is_punct(',')) return Error::at(in.here(), "expected `,`");
+    in.skip(1);
+  }
+  return success();
+}
+
+// Expressions (parser_expr.cpp).
+Result<Operand> parse_operand_expr(ParseContext& ctx, Cursor& c, Restrictions r);
+Result<Expr> parse_expr_with(ParseContext& ctx, Cursor& c, Restrictions r);
+Status skip_expr(ParseContext& ctx, Cursor& c, Restrictions r = Restrictions{});
+
+// Paths, generic arguments and types (parser_types.cpp).
+// In expressions and patterns generic arguments need `::<`; in types `<` alone.
+enum class PathStyle : std::uint8_t { Expr, Type };
+Status parse_path(ParseContext& ctx, Cursor& c, PathStyle style);
+Status parse_qualified_path(ParseContext& ctx, Cursor& c, PathStyle style);
+Status parse_generic_args(ParseContext& ctx, Cursor& c);
+Status parse_type(ParseContext& ctx, Cursor& c, bool allow_plus);
+
+// Patterns (parser_patterns.cpp).
+Status parse_pattern(ParseContext& ctx, Cursor& c, bool top_alt);
+
+}  // namespace zil::detail
+
+#endif  // ZIL_MACROS_PARSER_INTERNAL_H

@@ -1,0 +1,201 @@
+#include "emitter.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cursor.h"
+#include "entries.h"
+#include "lexer.h"
+#include "parser.h"
+#include "render.h"
+#include "zil/generator.h"
+
+namespace zil {
+namespace {
+
+enum class Grammar { Map, Set };
+enum class Emitter { Map, OrderedMap };
+
+// One lexed and parsed body, kept together with its text so that copied
+// trees can be printed as written.
+struct Body {
+  std::string text;
+  LexedSource source;
+  std::vector<Entry> entries;
+
+  SourceText source_text() const {
+    return [this](std::uint32_t first, std::uint32_t last) {
+      SourceRange range = source.span(first, last);
+      return text.substr(range.begin, range.end - range.begin);
+    };
+  }
+};
+
+// Parses `text` with `grammar`; the caller checks `entries` only when it expects success.
+Body parse(Grammar grammar, std::string text) {
+  Body body;
+  body.text = std::move(text);
+  LexResult lexed = lex(body.text);
+  EXPECT_TRUE(lexed.ok()) << lexed.error.message;
+  if (!lexed.ok()) return body;
+  body.source = std::move(*lexed.source);
+  ParseContext ctx(body.source.tokens);
+  Cursor c(body.source.tokens);
+  if (grammar == Grammar::Set) {
+    Result<Set> set = Set::parse(ctx, c);
+    EXPECT_TRUE(set.ok()) << set.error().message;
+    if (set.ok()) body.entries = std::move(set->entries);
+  } else {
+    Result<Map> map = Map::parse(ctx, c);
+    EXPECT_TRUE(map.ok()) << map.error().message;
+    if (map.ok()) body.entries = std::move(map->entries);
+  }
+  return body;
+}
+
+OutputWriter emit(Emitter emitter, const Body& body, HashState state) {
+  if (emitter == Emitter::OrderedMap) {
+    return build_ordered_map(body.entries, std::move(state), body.source.tokens);
+  }
+  std::optional<OutputWriter> out = build_map(body.entries, std::move(state), body.source.tokens);
+  EXPECT_TRUE(out.has_value()) << "build_map refused a generated hash state";
+  return out.value_or(OutputWriter());
+}
+
+HashState generated(const Body& body) {
+  GenerateResult result = generate_hash(body.entries);
+  EXPECT_TRUE(result.ok());
+  return result.state.value_or(HashState());
+}
+
+struct Case {
+  Grammar grammar;
+  Emitter emitter;
+  std::string body;
+  std::string expected;
+};
+
+TEST(Emitter, WritesTheStructureTokenForToken) {
+  const std::string first_key = "key: 12913932095322966823u64, ";
+  const Case cases[] = {
+      {Grammar::Map, Emitter::Map, "",
+       "zil::Map { " + first_key + "disps: &[], entries: &[], }"},
+      {Grammar::Map, Emitter::OrderedMap, "",
+       "zil::OrderedMap { " + first_key + "disps: &[], idxs: &[], entries: &[], }"},
+      {Grammar::Map, Emitter::Map, "\"a\" => 1",
+       "zil::Map { " + first_key + "disps: &[(0u32, 0u32)], entries: &[(\"a\", 1)], }"},
+      {Grammar::Map, Emitter::OrderedMap, "\"a\" => 1",
+       "zil::OrderedMap { " + first_key +
+           "disps: &[(0u32, 0u32)], idxs: &[0usize], entries: &[(\"a\", 1)], }"},
+      {Grammar::Map, Emitter::Map, "\"a\" => 1, \"b\" => 2",
+       "zil::Map { " + first_key +
+           "disps: &[(0u32, 0u32)], entries: &[(\"b\", 2), (\"a\", 1)], }"},
+      {Grammar::Map, Emitter::OrderedMap, "\"a\" => 1, \"b\" => 2",
+       "zil::OrderedMap { " + first_key +
+           "disps: &[(0u32, 0u32)], idxs: &[1usize, 0usize], entries: &[(\"a\", 1), (\"b\", 2)], }"},
+      {Grammar::Set, Emitter::Map, "\"a\"",
+       "zil::Map { " + first_key + "disps: &[(0u32, 0u32)], entries: &[(\"a\", ())], }"},
+      {Grammar::Set, Emitter::OrderedMap, "\"a\", \"b\"",
+       "zil::OrderedMap { " + first_key +
+           "disps: &[(0u32, 0u32)], idxs: &[1usize, 0usize], entries: &[(\"a\", ()), (\"b\", ())], }"},
+      // Second hash key, a bucket that needed d1 = 2.
+      {Grammar::Map, Emitter::Map, "\"one\" => 1, \"two\" => 2, \"three\" => 3",
+       "zil::Map { key: 15467950696543387533u64, disps: &[(2u32, 0u32)], "
+       "entries: &[(\"one\", 1), (\"two\", 2), (\"three\", 3)], }"},
+      // Seven entries: two buckets, third hash key, slot order differs from input order.
+      {Grammar::Set, Emitter::Map, "\"a\", \"b\", \"c\", \"d\", \"e\", \"f\", \"g\"",
+       "zil::Map { key: 10121458955350035957u64, disps: &[(0u32, 4u32), (1u32, 0u32)], "
+       "entries: &[(\"e\", ()), (\"d\", ()), (\"c\", ()), (\"g\", ()), (\"b\", ()), (\"f\", ()), "
+       "(\"a\", ())], }"},
+      {Grammar::Map, Emitter::OrderedMap,
+       "\"a\" => 0, \"b\" => 1, \"c\" => 2, \"d\" => 3, \"e\" => 4, \"f\" => 5, \"g\" => 6",
+       "zil::OrderedMap { key: 10121458955350035957u64, disps: &[(0u32, 4u32), (1u32, 0u32)], "
+       "idxs: &[4usize, 3usize, 2usize, 6usize, 1usize, 5usize, 0usize], "
+       "entries: &[(\"a\", 0), (\"b\", 1), (\"c\", 2), (\"d\", 3), (\"e\", 4), (\"f\", 5), "
+       "(\"g\", 6)], }"},
+      // Keys and values with inner structure and attributes come back as written.
+      {Grammar::Map, Emitter::Map, "\"a\" => -1, #[doc = \"x\"] \"b\" => f(1, [2u8])",
+       "zil::Map { " + first_key +
+           "disps: &[(0u32, 0u32)], entries: &[(#[doc = \"x\"] \"b\", f(1, [2u8])), (\"a\", -1)], }"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    Body body = parse(c.grammar, c.body);
+    OutputWriter out = emit(c.emitter, body, generated(body));
+    EXPECT_EQ(render(out, body.source.tokens, body.source_text()), c.expected);
+  }
+}
+
+// Created tokens carry the call site; keys and values are copies of the input
+// trees, one Copy per tree, so they keep their spans.
+TEST(Emitter, CopiesInputTreesAndCreatesTheRestAtTheCallSite) {
+  Body body = parse(Grammar::Map, "\"a\" => -1, \"b\" => g(2)");
+  OutputWriter out = emit(Emitter::OrderedMap, body, generated(body));
+  std::vector<std::uint32_t> copies;
+  for (const OutputToken& t : read_output(out.bytes())) {
+    if (t.op == OutputOp::Copy) {
+      copies.push_back(t.span);
+      continue;
+    }
+    EXPECT_EQ(t.span, kCallSite) << "created token " << t.text;
+  }
+  EXPECT_EQ(copies, (std::vector<std::uint32_t>{0, 3, 4, 6, 9, 10}));
+}
+
+// A hash state written as given: the hash key as an unsigned decimal even at
+// 2^63 and above, displacements up to the largest u32.
+TEST(Emitter, WritesNumbersAsUnsignedDecimals) {
+  Body body = parse(Grammar::Map, "\"a\" => 1, \"b\" => 2");
+  struct Numbers {
+    std::uint64_t key;
+    std::string key_text;
+  };
+  const Numbers keys[] = {
+      {std::uint64_t{1} << 63, "9223372036854775808u64"},
+      {std::numeric_limits<std::uint64_t>::max(), "18446744073709551615u64"},
+      {0, "0u64"},
+  };
+  for (const Numbers& k : keys) {
+    HashState state;
+    state.key = k.key;
+    state.disps = {Displacement{7, 4294967295u}};
+    state.map = {0, 1};
+    std::optional<OutputWriter> out = build_map(body.entries, state, body.source.tokens);
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(render(*out, body.source.tokens, body.source_text()),
+              "zil::Map { key: " + k.key_text +
+                  ", disps: &[(7u32, 4294967295u32)], entries: &[(\"a\", 1), (\"b\", 2)], }");
+  }
+}
+
+// build_map reads entries through the slot map; a map that does not give each
+// slot an index below n yields no expansion rather than a read out of range.
+TEST(Emitter, BuildMapRefusesASlotMapOutOfRange) {
+  Body body = parse(Grammar::Map, "\"a\" => 1, \"b\" => 2");
+  const std::vector<std::size_t> bad_maps[] = {{0, 2}, {0}, {0, 1, 1}, {}};
+  for (const std::vector<std::size_t>& map : bad_maps) {
+    HashState state;
+    state.disps = {Displacement{0, 0}};
+    state.map = map;
+    EXPECT_FALSE(build_map(body.entries, state, body.source.tokens).has_value())
+        << "map of size " << map.size();
+  }
+}
+
+// Without the source text, copied trees print token by token; invisible
+// delimiters print as nothing.
+TEST(Render, PrintsInputTokensWithoutTheSourceText) {
+  Body body = parse(Grammar::Map, "#[doc = \"x\"] ⟦\"a\"⟧ => (f(1, [2u8]), x::y, &z)");
+  OutputWriter out = emit(Emitter::OrderedMap, body, generated(body));
+  EXPECT_EQ(render(out, body.source.tokens),
+            "zil::OrderedMap { key: 12913932095322966823u64, disps: &[(0u32, 0u32)], idxs: "
+            "&[0usize], entries: &[(#[doc = \"x\"] \"a\", (f(1, [2u8]), x::y, &z))], }");
+}
+
+}  // namespace
+}  // namespace zil

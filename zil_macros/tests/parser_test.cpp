@@ -1,0 +1,414 @@
+#include "parser.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "cursor.h"
+#include "lexer.h"
+
+namespace zil {
+namespace {
+
+// What parsing one expression from the start of a text gives.
+struct Outcome {
+  bool ok = false;
+  std::string rest;      // ok: the text from the first token after the expression
+  std::string shape;     // ok: the structure kept for the key model (see describe)
+  std::string leftover;  // ok: the text of the first token left unread in a group, or ""
+  std::string message;   // failed: the message
+  std::string at;        // failed: the text the error span covers, or "<call site>"
+  std::uint32_t error_token = kCallSite;
+};
+
+std::string covered(const LexedSource& source, std::string_view text, std::uint32_t begin, std::uint32_t end) {
+  std::uint32_t from = source.ranges[begin].begin;
+  return std::string(text.substr(from, source.ranges[end - 1].end - from));
+}
+
+// The kept structure: a form, the text it covers in backquotes, its children.
+std::string describe(const Expr& e, const LexedSource& source, std::string_view text) {
+  static const char* const kNames[] = {"lit", "group", "array", "neg", "deref", "not", "other"};
+  std::string out = kNames[static_cast<int>(e.form)];
+  out += "`" + covered(source, text, e.begin, e.end) + "`";
+  if (e.form == ExprForm::Literal) out += "=" + covered(source, text, e.token, e.token + 1);
+  if (e.children.empty()) return out;
+  out += "(";
+  for (std::size_t i = 0; i < e.children.size(); ++i) {
+    if (i != 0) out += ", ";
+    out += describe(e.children[i], source, text);
+  }
+  return out + ")";
+}
+
+std::string span_text(const LexedSource& source, std::string_view text, std::uint32_t start, std::uint32_t end) {
+  if (start == kCallSite) return "<call site>";
+  SourceRange r = source.span(start, end);
+  return std::string(text.substr(r.begin, r.end - r.begin));
+}
+
+Outcome run(std::string_view text) {
+  Outcome out;
+  LexResult lexed = lex(text);
+  EXPECT_TRUE(lexed.ok()) << lexed.error.message;
+  if (!lexed.ok()) return out;
+  const LexedSource& source = *lexed.source;
+  ParseContext ctx(source.tokens);
+  Cursor c(source.tokens);
+  Result<Expr> expr = parse_expr(ctx, c);
+  if (!expr) {
+    out.message = expr.error().message;
+    out.at = span_text(source, text, expr.error().start, expr.error().end);
+    out.error_token = expr.error().start;
+    return out;
+  }
+  out.ok = true;
+  out.rest = c.eof() ? "" : std::string(text.substr(source.ranges[c.pos()].begin));
+  out.shape = describe(*expr, source, text);
+  if (ctx.leftover != kCallSite) out.leftover = span_text(source, text, ctx.leftover, ctx.leftover);
+  return out;
+}
+
+// Test notation for invisible groups: `^` and `~` stand for the lexer's
+// "\xE2\x9F\xA6" and "\xE2\x9F\xA7" (U+27E6, U+27E7), kept out of the literals
+// so the sources stay ASCII.
+std::string groups(std::string_view text) {
+  std::string out;
+  for (char ch : text) {
+    if (ch == '^') {
+      out += "\xE2\x9F\xA6";
+    } else if (ch == '~') {
+      out += "\xE2\x9F\xA7";
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+struct EndCase {
+  const char* text;
+  const char* rest;
+};
+
+// Where one expression of a map or set body ends: what follows it is the rest.
+TEST(ParseExpr, EndsWhereTheExpressionEnds) {
+  const EndCase cases[] = {
+      // Commas inside closures, generic arguments and casts do not end the expression.
+      {"|a, b| a + b, 2", ", 2"},
+      {"f::<A, B>(x) => 1", "=> 1"},
+      {"x as HashMap<K, V>, y", ", y"},
+      {"a < b, c > d", ", c > d"},
+      {"Vec::<Vec<u8>>::new() => 1", "=> 1"},
+      {"f::<Vec<Vec<u8>>>(), 1", ", 1"},
+      {"x as Vec<u8>>= y, 1", ", 1"},
+      {"x as u8 >= 1 => 2", "=> 2"},
+      {"x as u8 <= 1 => 2", "=> 2"},
+      {"x as u8 + 1 => 2", "=> 2"},
+      {"a >> b >>= c, 1", ", 1"},
+      {"a >= b => c", "=> c"},
+      {"x => y", "=> y"},
+      {"x = y = z, 1", ", 1"},
+      {"a += 1 << 2, 3", ", 3"},
+      {"a && b || c & d | e ^ f << 1 % 2, 3", ", 3"},
+      {"f(|a, b| a + b, c), 1", ", 1"},
+      // Closures.
+      {"|| 5, 1", ", 1"},
+      {"|x: u8, (a, b): (u8, u8)| x + a + b, 1", ", 1"},
+      {"|x| -> Vec<u8> { vec![x] }, 1", ", 1"},
+      {"|a| |b| a + b, 1", ", 1"},
+      {"move || x, 1", ", 1"},
+      {"async move |x| x, 1", ", 1"},
+      {"|&x, mut y, S { a, .. }, [first, .., last], (A | B), _: T| 0, 1", ", 1"},
+      // Paths, qualified paths, macros.
+      {"<T as Trait>::f(x), 1", ", 1"},
+      {"<Vec<u8>>::new(), 1", ", 1"},
+      {"::std::mem::size_of::<u8>(), 1", ", 1"},
+      {"Self::X, super::Y", ", super::Y"},
+      {"crate::X => self.x", "=> self.x"},
+      {"vec![1, 2], 1", ", 1"},
+      {"m! { a, b } => 1", "=> 1"},
+      // Struct literals, and blocks where a struct literal cannot stand.
+      {"S { a, b: 1, ..d } => 2", "=> 2"},
+      {"S::<T> {} => 2", "=> 2"},
+      {"S { 0: x, #[cfg(a)] y } => 2", "=> 2"},
+      {"if a == S { 1 } else { 2 } => 3", "=> 3"},
+      {"if (S { a: 1 }).a {} else {}, 1", ", 1"},
+      {"if let Some(x) = y && z { 1 } else if w { 2 } else { 3 }, 4", ", 4"},
+      {"while x < y {}, 1", ", 1"},
+      {"while let Some(x) = it.next() {}, 1", ", 1"},
+      {"for (i, x) in v.iter().enumerate() {} => 1", "=> 1"},
+      {"for x in 0.. {}, 1", ", 1"},
+      {"match x { Some(y) if y > 0 => y, _ => 0 }, 1", ", 1"},
+      {"match x { A | B => {} C => if c {} else {} | D => 1 }, 2", ", 2"},
+      {"match x { 0..=9 | 20.. => 1, -5 => 2, 'a'..='z' => 3, n @ 1..=3 => 4, "
+       "Foo::Bar(ref mut y, _) => 5, Foo::Baz { a: 0, .. } => 6, &[a, ref b @ ..] => 7, "
+       "<T as Tr>::C => 8, m!() => 9, }, 1",
+       ", 1"},
+      // Ranges: the end is absent before `,`, `=>` and the end of a group.
+      {".., 1", ", 1"},
+      {"..=5 => 1", "=> 1"},
+      {"a.. => 1", "=> 1"},
+      {"..b, 1", ", 1"},
+      {"a..b, 1", ", 1"},
+      {"a..=b, 1", ", 1"},
+      {"f(a..), 1", ", 1"},
+      // Blocks, labels and jumps.
+      {"'a: loop { break 'a 1; }, 1", ", 1"},
+      {"'a: { 1 } => 2", "=> 2"},
+      {"break 'a 1, 2", ", 2"},
+      {"break, 1", ", 1"},
+      {"continue 'a, 1", ", 1"},
+      {"return, 1", ", 1"},
+      {"return x + 1, 1", ", 1"},
+      {"unsafe { x }, 1", ", 1"},
+      {"const { 1 }, 1", ", 1"},
+      {"async move { x }, 1", ", 1"},
+      {"loop {}, 1", ", 1"},
+      {"if a { 1 } else { 2 } + 1, 3", ", 3"},
+      // Prefix and postfix operators.
+      {"&raw const x, 1", ", 1"},
+      {"&raw mut x, 1", ", 1"},
+      {"&&x, 1", ", 1"},
+      {"&mut x, 1", ", 1"},
+      {"&.., 1", ", 1"},
+      {"x.0.1, 1", ", 1"},
+      {"a?.b, 1", ", 1"},
+      {"x.await?.y::<T>(z)[0], 1", ", 1"},
+      {"-x.len(), 1", ", 1"},
+      {"_ = 5, 1", ", 1"},
+      // Types after `as` and in generic arguments.
+      {"x as fn(u8) -> u8, 1", ", 1"},
+      {"x as &'a mut [u8; 4], 1", ", 1"},
+      {"x as *const dyn Fn(u8) -> u8, 1", ", 1"},
+      {"x as _, 1", ", 1"},
+      {"f::<Box<dyn Fn(&u8) -> bool + Send + 'static>>(), 1", ", 1"},
+      {"f::<{ N + 1 }, -1, 'a, Item = u8, I<'b>: Clone>(), 1", ", 1"},
+      {"f::<for<'a> fn(&'a u8), impl Iterator<Item = (u8, [u8])> + use<'a>, !>(), 1", ", 1"},
+      {"f::<<T as Tr>::A, ::std::X, *mut T, (), (u8,)>(), 1", ", 1"},
+      // Key-like expressions and attributes.
+      {"-1i8 => 1", "=> 1"},
+      {"[1, 2u8] => 1", "=> 1"},
+      {"*b\"ab\" => 1", "=> 1"},
+      {"!true => 1", "=> 1"},
+      {"#[doc = \"x\"] \"a\" => 1", "=> 1"},
+      {"#[a] #[b] x + #[c] y, 1", ", 1"},
+      {"(a, b), (), (a,)", ", (), (a,)"},
+      {"a, b", ", b"},
+  };
+  for (const EndCase& test : cases) {
+    SCOPED_TRACE(test.text);
+    Outcome got = run(test.text);
+    ASSERT_TRUE(got.ok) << got.message << " at " << got.at;
+    EXPECT_EQ(got.rest, test.rest);
+    EXPECT_EQ(got.leftover, "");
+  }
+}
+
+struct ShapeCase {
+  const char* text;
+  const char* shape;
+};
+
+// The structure the key model reads: literals, invisible groups, arrays and the
+// three prefix operators; everything else is `other` without children.
+TEST(ParseExpr, KeepsTheStructureKeysNeed) {
+  const ShapeCase cases[] = {
+      {"1i8", "lit`1i8`=1i8"},
+      {"true", "lit`true`=true"},
+      {"1.5", "lit`1.5`=1.5"},
+      {"-1i8", "neg`-1i8`(lit`1i8`=1i8)"},
+      {"- -1i8", "neg`- -1i8`(neg`-1i8`(lit`1i8`=1i8))"},
+      {"^-1i8~", "group`-1i8`(neg`-1i8`(lit`1i8`=1i8))"},
+      {"-^5i8~", "neg`-^5i8`(group`5i8`(lit`5i8`=5i8))"},
+      {"*b\"ab\"", "deref`*b\"ab\"`(lit`b\"ab\"`=b\"ab\")"},
+      {"*^b\"ab\"~", "deref`*^b\"ab\"`(group`b\"ab\"`(lit`b\"ab\"`=b\"ab\"))"},
+      {"!true", "not`!true`(lit`true`=true)"},
+      {"[1, 2u8, ^3~]", "array`[1, 2u8, ^3~]`(lit`1`=1, lit`2u8`=2u8, group`3`(lit`3`=3))"},
+      {"[-1,]", "array`[-1,]`(neg`-1`(lit`1`=1))"},
+      {"[]", "array`[]`"},
+      {"-[1]", "neg`-[1]`(array`[1]`(lit`1`=1))"},
+      {"#[doc = \"x\"] \"a\"", "lit`#[doc = \"x\"] \"a\"`=\"a\""},
+      {"#[a] -1i8", "neg`#[a] -1i8`(lit`1i8`=1i8)"},
+      {"- #[a] 1i8", "neg`- #[a] 1i8`(lit`#[a] 1i8`=1i8)"},
+      {"-x.len()", "neg`-x.len()`(other`x.len()`)"},
+      {"[1; 4]", "other`[1; 4]`"},
+      {"-a + b", "other`-a + b`"},
+      {"-1i8 as u8", "other`-1i8 as u8`"},
+      {"(\"a\")", "other`(\"a\")`"},
+      {"&b\"ab\"", "other`&b\"ab\"`"},
+      {"^1~ + 1", "other`1~ + 1`"},
+      {"[1, 2].len()", "other`[1, 2].len()`"},
+      {"^Vec<u8>~::new()", "other`Vec<u8>~::new()`"},
+  };
+  for (const ShapeCase& test : cases) {
+    SCOPED_TRACE(test.text);
+    Outcome got = run(groups(test.text));
+    ASSERT_TRUE(got.ok) << got.message << " at " << got.at;
+    EXPECT_EQ(got.rest, "");
+    EXPECT_EQ(got.shape, groups(test.shape));
+  }
+}
+
+struct ErrorCase {
+  const char* text;
+  const char* message;
+  const char* at;
+};
+
+TEST(ParseExpr, ReportsTheFirstErrorOnTheTokenAtFault) {
+  constexpr const char* kExpr = "expected an expression";
+  constexpr const char* kEnd = "unexpected end of input, expected an expression";
+  constexpr const char* kComma = "expected `,`";
+  const ErrorCase cases[] = {
+      {",", kExpr, ","},
+      {"1 + => 2", kExpr, "="},
+      {"else", kExpr, "else"},
+      {"", kEnd, "<call site>"},
+      {"1 +", kEnd, "<call site>"},
+      {"&raw const", kEnd, "<call site>"},
+      {"(1 + )", kEnd, ")"},
+      {"f(a, [b, -])", kEnd, "]"},
+      {"a[]", kEnd, "]"},
+      {"f(a b)", kComma, "b"},
+      {"(a b)", kComma, "b"},
+      {"[1 2]", kComma, "2"},
+      {"S { a: 1 b }", kComma, "b"},
+      {"|a b| a", kComma, "b"},
+      {"f::<A B>()", kComma, "B"},
+      {"match x { _ => 1 _ => 2 }", kComma, "_"},
+      {"match x { _ 1 }", "expected `=>`", "1"},
+      {"match S { a: 1 } {}", "expected `=>`", ":"},
+      {"match x { 1 | => 2 }", "expected a pattern", "="},
+      {"if x 1", "expected `{`", "1"},
+      {"if x {} else 1", "expected `{`", "1"},
+      {"|x| -> u8 x", "expected `{`", "x"},
+      {"for x v {}", "expected `in`", "v"},
+      {"if let x y {}", "expected `=`", "y"},
+      {"x as", "unexpected end of input, expected a type", "<call site>"},
+      {"x as 1", "expected a type", "1"},
+      {"f::<u8", "unexpected end of input, expected `>`", "<call site>"},
+      {"|x", "unexpected end of input, expected `|`", "<call site>"},
+      {"x.", "unexpected end of input, expected identifier", "<call site>"},
+      {"x.match", "expected identifier", "match"},
+      {"S { 0 }", "unexpected end of input, expected `:`", "}"},
+      {"m!x", "expected `(`, `[` or `{`", "x"},
+      {"'a: 1", "expected a loop or block after a label", "1"},
+      {"async x", "expected `{` or `|`", "x"},
+      {"#!(x)", "expected `[`", "!"},
+      {"a < b < c", "comparison operators cannot be chained", "<"},
+      {"..=", "inclusive range with no end", "..="},
+      {"a..=, 1", "inclusive range with no end", "..="},
+  };
+  for (const ErrorCase& test : cases) {
+    SCOPED_TRACE(test.text);
+    Outcome got = run(test.text);
+    ASSERT_FALSE(got.ok) << "parsed up to: " << got.rest;
+    EXPECT_EQ(got.message, test.message);
+    EXPECT_EQ(got.at, test.at);
+  }
+}
+
+struct LeftoverCase {
+  const char* text;
+  const char* leftover;
+};
+
+// Tokens left in a group parsed only in part are recorded, first one only, and
+// the parse goes on.
+TEST(ParseExpr, RecordsTheFirstLeftoverToken) {
+  const LeftoverCase cases[] = {
+      {"a[i j]", "j"},
+      {"[x; N M]", "M"},
+      {"^1 2~", "2"},
+      {"S { ..base x }", "x"},
+      {"f(a)[0 1] + g[2 3]", "1"},
+      {"x as [u8; 3 4]", "4"},
+      {"a[i]", ""},
+  };
+  for (const LeftoverCase& test : cases) {
+    SCOPED_TRACE(test.text);
+    Outcome got = run(groups(test.text));
+    ASSERT_TRUE(got.ok) << got.message << " at " << got.at;
+    EXPECT_EQ(got.rest, "");
+    EXPECT_EQ(got.leftover, test.leftover);
+  }
+}
+
+std::string repeat(std::string_view piece, int count) {
+  std::string out;
+  out.reserve(piece.size() * static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) out += piece;
+  return out;
+}
+
+constexpr int kDeep = 100000;
+constexpr const char* kTooDeep = "expression nests too deeply (more than 256 levels)";
+
+struct DeepCase {
+  const char* name;
+  std::string text;
+  std::uint32_t error_token;  // kCallSite: not checked
+};
+
+// Hostile nesting meets the nesting limit, never the end of the stack.
+TEST(ParseExpr, DeepNestingFailsCleanly) {
+  const DeepCase cases[] = {
+      {"parens", repeat("(", kDeep) + "x" + repeat(")", kDeep), 256},
+      {"brackets", repeat("[", kDeep) + repeat("]", kDeep), 256},
+      {"invisible groups", groups(repeat("^", kDeep) + "1" + repeat("~", kDeep)), 256},
+      {"minus", repeat("-", kDeep) + "1i8", 256},
+      {"not", repeat("!", kDeep) + "x", 256},
+      {"deref", repeat("* ", kDeep) + "x", 256},
+      {"borrows", repeat("&", kDeep) + "x", 256},
+      {"prefix ranges", repeat(".. ", kDeep) + "x", kCallSite},
+      {"closures", repeat("|x| ", kDeep) + "x", kCallSite},
+      {"if conditions", repeat("if ", kDeep) + "x" + repeat(" {}", kDeep), kCallSite},
+      {"reference types", "x as " + repeat("&", kDeep) + "u8", kCallSite},
+      {"generic types", "x as " + repeat("V<", kDeep) + "u8" + repeat(">", kDeep), kCallSite},
+      {"reference patterns", "|" + repeat("&", kDeep) + "x| x", kCallSite},
+      {"tuple patterns", "|" + repeat("(", kDeep) + "x" + repeat(")", kDeep) + "| x", kCallSite},
+  };
+  for (const DeepCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    Outcome got = run(test.text);
+    ASSERT_FALSE(got.ok);
+    EXPECT_EQ(got.message, kTooDeep);
+    if (test.error_token != kCallSite) {
+      EXPECT_EQ(got.error_token, test.error_token);
+    }
+  }
+}
+
+// Long chains at one level are loops: they parse, whatever their length.
+TEST(ParseExpr, LongChainsAtOneLevelParse) {
+  const std::string cases[] = {
+      "1" + repeat(" + 1", kDeep),
+      "a" + repeat(" = a", kDeep),
+      "a" + repeat(".b", kDeep),
+      "a" + repeat(".f()?[0]", kDeep),
+      "x" + repeat(" as u8", kDeep),
+      "if a {}" + repeat(" else if a {}", kDeep) + " else {}",
+      "match x { " + repeat("A | ", kDeep) + "B => 1 }",
+      "x as A" + repeat("::A", kDeep),
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text.substr(0, 24));
+    Outcome got = run(text);
+    ASSERT_TRUE(got.ok) << got.message;
+    EXPECT_EQ(got.rest, "");
+  }
+}
+
+// Just under the limit still parses: the limit counts levels, not tokens.
+TEST(ParseExpr, NestingUpToTheLimitParses) {
+  Outcome got = run(repeat("(", 255) + "x" + repeat(")", 255));
+  ASSERT_TRUE(got.ok) << got.message;
+  EXPECT_EQ(got.rest, "");
+  EXPECT_FALSE(run(repeat("(", 256) + "x" + repeat(")", 256)).ok);
+}
+
+}  // namespace
+}  // namespace zil
