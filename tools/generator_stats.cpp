@@ -55,7 +55,8 @@ std::size_t attempts_used(const zil::HashState& state) {
 }
 
 std::size_t percentile(const std::vector<std::size_t>& sorted, double p) {
-  const std::size_t rank = static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
+  const std::size_t rank =
+      static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
   return sorted[rank];
 }
 
@@ -64,12 +65,12 @@ int run_attempts(std::uint64_t seed, double scale) {
     std::size_t n;
     std::size_t lists;
   };
-  const Size sizes[] = {{2, 200000}, {3, 200000}, {4, 200000}, {5, 200000},  {6, 100000},
-                        {8, 100000}, {10, 100000}, {15, 100000}, {20, 50000}, {30, 50000},
+  const Size sizes[] = {{2, 200000},  {3, 200000},  {4, 200000},  {5, 200000}, {6, 100000},
+                        {8, 100000},  {10, 100000}, {15, 100000}, {20, 50000}, {30, 50000},
                         {100, 20000}, {1000, 2000}, {10000, 200}};
   std::mt19937_64 random(seed);
-  std::printf("%8s %8s %8s %6s %6s %6s %7s %6s %9s %s\n", "n", "lists", "mean", "p50", "p99", "p99.9",
-              "p99.99", "max", "failures", "max_attempts(n)");
+  std::printf("%8s %8s %8s %6s %6s %6s %7s %6s %9s %s\n", "n", "lists", "mean", "p50", "p99",
+              "p99.9", "p99.99", "max", "failures", "max_attempts(n)");
   for (const Size& size : sizes) {
     const auto lists = static_cast<std::size_t>(static_cast<double>(size.lists) * scale);
     std::vector<std::size_t> counts;
@@ -87,9 +88,9 @@ int run_attempts(std::uint64_t seed, double scale) {
     double total = 0;
     for (std::size_t c : counts) total += static_cast<double>(c);
     std::printf("%8zu %8zu %8.3f %6zu %6zu %6zu %7zu %6zu %9zu %zu   (%.1f s)\n", size.n, lists,
-                total / static_cast<double>(counts.size()), percentile(counts, 0.5), percentile(counts, 0.99),
-                percentile(counts, 0.999), percentile(counts, 0.9999), counts.back(), failures,
-                zil::max_attempts(size.n), seconds_since(start));
+                total / static_cast<double>(counts.size()), percentile(counts, 0.5),
+                percentile(counts, 0.99), percentile(counts, 0.999), percentile(counts, 0.9999),
+                counts.back(), failures, zil::max_attempts(size.n), seconds_since(start));
     std::fflush(stdout);
   }
   return 0;
@@ -111,11 +112,14 @@ int run_time(std::uint64_t seed, const std::vector<std::size_t>& sizes) {
     const zil::GenerateResult result = zil::generate_hash(keys);
     const double total = seconds_since(start);
     if (!result.ok() || identical) {
-      std::printf("%zu keys: no hash state (failure %d)\n", n, static_cast<int>(result.error.failure));
+      std::printf("%zu keys: no hash state (failure %d)\n", n,
+                  static_cast<int>(result.error.failure));
       return 1;
     }
-    std::printf("%zu keys: generate_hash %.3f s, %zu attempt(s); recording + identical-input check alone %.3f s\n",
-                n, total, attempts_used(*result.state), check);
+    std::printf(
+        "%zu keys: generate_hash %.3f s, %zu attempt(s); recording + identical-input check alone "
+        "%.3f s\n",
+        n, total, attempts_used(*result.state), check);
     std::fflush(stdout);
   }
   return 0;
@@ -144,8 +148,10 @@ int run_hopeless(std::uint64_t seed, const std::vector<std::size_t>& sizes, doub
     }
     const double spent = seconds_since(start);
     const double whole = spent / static_cast<double>(attempts) * static_cast<double>(bound);
-    std::printf("%zu entries: max_attempts %zu; ran %zu attempt(s) in %.3f s%s -> whole search %s%.1f s\n", n,
-                bound, attempts, spent, solved ? " (solved?!)" : "", attempts < bound ? "about " : "", whole);
+    std::printf(
+        "%zu entries: max_attempts %zu; ran %zu attempt(s) in %.3f s%s -> whole search %s%.1f s\n",
+        n, bound, attempts, spent, solved ? " (solved?!)" : "", attempts < bound ? "about " : "",
+        whole);
     std::fflush(stdout);
   }
   return 0;

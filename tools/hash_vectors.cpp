@@ -32,8 +32,9 @@ std::string hex_of(const Bytes& bytes) {
 
 // Divides by 10 in 32-bit limbs, most significant first; returns the remainder.
 unsigned divide_by_ten(U128& v) {
-  std::uint32_t limbs[4] = {static_cast<std::uint32_t>(v.hi >> 32), static_cast<std::uint32_t>(v.hi),
-                            static_cast<std::uint32_t>(v.lo >> 32), static_cast<std::uint32_t>(v.lo)};
+  std::uint32_t limbs[4] = {
+      static_cast<std::uint32_t>(v.hi >> 32), static_cast<std::uint32_t>(v.hi),
+      static_cast<std::uint32_t>(v.lo >> 32), static_cast<std::uint32_t>(v.lo)};
   std::uint64_t remainder = 0;
   for (std::uint32_t& limb : limbs) {
     const std::uint64_t part = (remainder << 32) | limb;
@@ -66,14 +67,16 @@ std::string decimal_of(std::int64_t v) {
   return decimal_of(I128{U128{bits, v < 0 ? ~0ULL : 0}});
 }
 
-template <class T> void print_lines(const char* kind, const std::string& value, const T& key_value) {
+template <class T>
+void print_lines(const char* kind, const std::string& value, const T& key_value) {
   zil::HashInputs recorder;
   zil_hash(key_value, recorder);
   const std::string input = hex_of(recorder.bytes);
   for (std::uint64_t key : kHashKeys) {
     const zil::Hashes h = zil::hash(key_value, key);
-    std::printf("%s %s %s %s %u %u %u\n", kind, value.c_str(), input.c_str(), decimal_of(key).c_str(),
-                static_cast<unsigned>(h.select), static_cast<unsigned>(h.scale), static_cast<unsigned>(h.offset));
+    std::printf("%s %s %s %s %u %u %u\n", kind, value.c_str(), input.c_str(),
+                decimal_of(key).c_str(), static_cast<unsigned>(h.select),
+                static_cast<unsigned>(h.scale), static_cast<unsigned>(h.offset));
   }
 }
 
@@ -95,12 +98,20 @@ std::string patterned_text(std::size_t length) {
 }
 
 void print_texts() {
-  const std::vector<std::string> texts = {
-      "",          "a",          "abc",          "\xC3\xA9",  // e acute
-      "\xE6\x97\xA5\xE6\x9C\xAC",                             // two CJK ideographs
-      "\xF0\x9F\x98\x80",                                     // U+1F600
-      std::string("\0", 1), "\x01", "caf\xC3\xA9 cr\xC3\xA8me", patterned_text(7), patterned_text(8),
-      patterned_text(9),   patterned_text(16), patterned_text(300)};
+  const std::vector<std::string> texts = {"",
+                                          "a",
+                                          "abc",
+                                          "\xC3\xA9",                  // e acute
+                                          "\xE6\x97\xA5\xE6\x9C\xAC",  // two CJK ideographs
+                                          "\xF0\x9F\x98\x80",          // U+1F600
+                                          std::string("\0", 1),
+                                          "\x01",
+                                          "caf\xC3\xA9 cr\xC3\xA8me",
+                                          patterned_text(7),
+                                          patterned_text(8),
+                                          patterned_text(9),
+                                          patterned_text(16),
+                                          patterned_text(300)};
   for (const std::string& text : texts) print_lines("text", hex_of(bytes_of(text)), text);
 }
 
@@ -124,14 +135,17 @@ void print_chars() {
   for (char32_t c : chars) print_lines("char", decimal_of(std::uint64_t{c}), c);
 }
 
-template <class T> void print_unsigned(const char* kind, std::uint64_t max) {
+template <class T>
+void print_unsigned(const char* kind, std::uint64_t max) {
   for (std::uint64_t v : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{0x5A}, max}) {
     print_lines(kind, decimal_of(v), static_cast<T>(v));
   }
 }
 
-template <class T> void print_signed(const char* kind, std::int64_t min, std::int64_t max) {
-  for (std::int64_t v : {std::int64_t{0}, std::int64_t{1}, std::int64_t{-1}, std::int64_t{-2}, min, max}) {
+template <class T>
+void print_signed(const char* kind, std::int64_t min, std::int64_t max) {
+  for (std::int64_t v :
+       {std::int64_t{0}, std::int64_t{1}, std::int64_t{-1}, std::int64_t{-2}, min, max}) {
     print_lines(kind, decimal_of(v), static_cast<T>(v));
   }
 }
@@ -142,8 +156,12 @@ void print_integers() {
   print_signed<std::int32_t>("i32", -2147483647 - 1, 2147483647);
   print_signed<std::int64_t>("i64", -9223372036854775807 - 1, 9223372036854775807);
   const U128 max128{~0ULL, ~0ULL};
-  const I128 signed_values[] = {I128{}, I128{U128{1, 0}}, I128{max128}, I128{U128{~1ULL, ~0ULL}},
-                                I128{U128{0, 1ULL << 63}}, I128{U128{~0ULL, ~0ULL >> 1}}};
+  const I128 signed_values[] = {I128{},
+                                I128{U128{1, 0}},
+                                I128{max128},
+                                I128{U128{~1ULL, ~0ULL}},
+                                I128{U128{0, 1ULL << 63}},
+                                I128{U128{~0ULL, ~0ULL >> 1}}};
   for (const I128& v : signed_values) print_lines("i128", decimal_of(v), v);
   print_unsigned<std::uint8_t>("u8", 255);
   print_unsigned<std::uint16_t>("u16", 65535);
@@ -166,7 +184,8 @@ int main() {
       "# Regenerate from the repository root:\n"
       "#   cmake --build <build dir> --target hash-vectors && <build dir>/hash-vectors > "
       "zil/tests/data/hash_vectors.txt\n"
-      "# Each line: KIND VALUE INPUT_HEX HASH_KEY SELECT SCALE OFFSET, separated by single spaces.\n"
+      "# Each line: KIND VALUE INPUT_HEX HASH_KEY SELECT SCALE OFFSET, separated by single "
+      "spaces.\n"
       "# VALUE is lowercase hex for text and bytes, the decimal value for integers, the decimal\n"
       "# scalar for char, true/false for bool; INPUT_HEX is the hash input; '-' marks no bytes.\n");
   print_texts();

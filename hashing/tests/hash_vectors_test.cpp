@@ -1,15 +1,15 @@
 // Checks the shared vectors file, which the Rust runtime's tests read too,
 // against the C++ hashing: each line's value, rebuilt from its kind and
 // text, must feed the stated input and give the stated hash words.
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
-#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "zil/generator.h"
 #include "zil/hashing.h"
@@ -74,7 +74,8 @@ U128 parse_i128_bits(const std::string& text) {
   return U128{~m.lo + 1, ~m.hi + (m.lo == 0 ? 1 : 0)};
 }
 
-template <class T> Outcome outcome_of(const T& value, std::uint64_t key) {
+template <class T>
+Outcome outcome_of(const T& value, std::uint64_t key) {
   HashInputs recorder;
   zil_hash(value, recorder);
   return Outcome{hex_of(recorder.bytes), hash(value, key)};
@@ -114,12 +115,14 @@ std::vector<VectorLine> read_vectors(const std::string& path) {
     std::istringstream fields(text);
     VectorLine line;
     std::string key;
-    fields >> line.kind >> line.value >> line.input_hex >> key >> line.select >> line.scale >> line.offset;
+    fields >> line.kind >> line.value >> line.input_hex >> key >> line.select >> line.scale >>
+        line.offset;
     std::string extra;
     EXPECT_FALSE(fields.fail()) << "malformed line: " << text;
     EXPECT_FALSE(fields >> extra) << "more than seven fields: " << text;
     // The Rust side splits on single spaces.
-    EXPECT_EQ(std::count(text.begin(), text.end(), ' '), 6) << "not seven single-spaced fields: " << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), ' '), 6)
+        << "not seven single-spaced fields: " << text;
     line.key = parse_u128(key).lo;
     lines.push_back(line);
   }
@@ -127,7 +130,8 @@ std::vector<VectorLine> read_vectors(const std::string& path) {
 }
 
 TEST(HashVectors, EveryLineMatchesTheHashing) {
-  const std::vector<VectorLine> lines = read_vectors(ZIL_SOURCE_DIR "/zil/tests/data/hash_vectors.txt");
+  const std::vector<VectorLine> lines =
+      read_vectors(ZIL_SOURCE_DIR "/zil/tests/data/hash_vectors.txt");
   std::set<std::string> kinds;
   std::set<std::uint64_t> keys;
   for (const VectorLine& line : lines) {
@@ -140,7 +144,7 @@ TEST(HashVectors, EveryLineMatchesTheHashing) {
     EXPECT_EQ(outcome.words.scale, line.scale);
     EXPECT_EQ(outcome.words.offset, line.offset);
   }
-  const std::set<std::string> all_kinds = {"text", "bytes", "char", "i8",  "i16", "i32", "i64",
+  const std::set<std::string> all_kinds = {"text", "bytes", "char", "i8",  "i16", "i32",  "i64",
                                            "i128", "u8",    "u16",  "u32", "u64", "u128", "bool"};
   EXPECT_EQ(kinds, all_kinds);
   for (std::uint64_t key : {0ULL, 12913932095322966823ULL, 18446744073709551615ULL}) {

@@ -1,5 +1,7 @@
 #include "zil/hashing.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <ostream>
@@ -7,8 +9,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "zil/generator.h"
 
@@ -55,7 +55,9 @@ TEST(Hash, WorkedHashWordsHold) {
   };
   const Case cases[] = {
       {"\"abc\" under 0", hash(text("abc"), 0), {1689579188, 1538636312, 471913165}},
-      {"\"abc\" under the first key", hash(std::string("abc"), kFirstKey), {0x1CEA1A1C, 0xF15DA8AA, 0x586C63A1}},
+      {"\"abc\" under the first key",
+       hash(std::string("abc"), kFirstKey),
+       {0x1CEA1A1C, 0xF15DA8AA, 0x586C63A1}},
       {"\"\" under 0", hash(text(""), 0), {0x2134935D, 0x61D9B40D, 0x31FB3303}},
       {"b\"\" under 0", hash(Bytes{}, 0), {0x2134935D, 0x61D9B40D, 0x31FB3303}},
       {"'a' under 0", hash(U'a', 0), {0x8F4BF6D6, 0x1172BF04, 0x1569BD8B}},
@@ -121,7 +123,8 @@ struct InputCase {
   Bytes expected;
 };
 
-template <class T> InputCase input_case(const char* what, const T& value, Bytes expected) {
+template <class T>
+InputCase input_case(const char* what, const T& value, Bytes expected) {
   HashInputs recorder;
   zil_hash(value, recorder);
   return InputCase{what, recorder.bytes, hash(value, kFirstKey), std::move(expected)};
@@ -143,7 +146,8 @@ TEST(ZilHash, PlainTypesFeedTheirStatedBytes) {
       input_case("-2i32", std::int32_t{-2}, {0xFE, 0xFF, 0xFF, 0xFF}),
       input_case("97u32", std::uint32_t{97}, {0x61, 0x00, 0x00, 0x00}),
       input_case("i64 min", std::int64_t{-0x7FFFFFFFFFFFFFFF - 1}, {0, 0, 0, 0, 0, 0, 0, 0x80}),
-      input_case("0x0102030405060708u64", std::uint64_t{0x0102030405060708ULL}, {8, 7, 6, 5, 4, 3, 2, 1}),
+      input_case("0x0102030405060708u64", std::uint64_t{0x0102030405060708ULL},
+                 {8, 7, 6, 5, 4, 3, 2, 1}),
       input_case("-2i128", I128{U128{~std::uint64_t{1}, ~std::uint64_t{0}}}, minus_two),
       input_case("u128 halves", U128{0x0807060504030201ULL, 0x100F0E0D0C0B0A09ULL},
                  {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}),

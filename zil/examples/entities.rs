@@ -56,7 +56,7 @@ fn reference(after: &str) -> Option<(String, usize)> {
 fn named(after: &str) -> Option<(&'static str, usize)> {
     let run = after
         .bytes()
-        .take(LONGEST_NAME + 1)
+        .take(LONGEST_NAME)
         .take_while(u8::is_ascii_alphanumeric)
         .count();
     if after[run..].starts_with(';') {
@@ -70,7 +70,11 @@ fn named(after: &str) -> Option<(&'static str, usize)> {
             return None;
         }
         let text = ENTITIES.get(name)?;
-        let used = if after[len..].starts_with(';') { len + 1 } else { len };
+        let used = if after[len..].starts_with(';') {
+            len + 1
+        } else {
+            len
+        };
         Some((*text, used))
     })
 }

@@ -5,7 +5,19 @@
 #[path = "../examples/entities.rs"]
 mod example;
 
-use example::decode;
+use example::{decode, ENTITIES, LEGACY};
+
+#[test]
+fn every_name_decodes() {
+    assert_eq!(ENTITIES.len(), 2125);
+    assert_eq!(LEGACY.len(), 106);
+    for (name, text) in ENTITIES.iter() {
+        assert_eq!(decode(&format!("&{};", name)), *text, "{}", name);
+    }
+    for name in LEGACY.iter() {
+        assert_eq!(decode(&format!("&{}", name)), ENTITIES[name], "{}", name);
+    }
+}
 
 #[test]
 fn named_references() {
@@ -62,7 +74,17 @@ fn numeric_references() {
 
 #[test]
 fn text_that_is_no_reference() {
-    let cases = ["", "plain", "&", "a & b", "&&", "&;", "&unknown;", "&é;", "trailing &"];
+    let cases = [
+        "",
+        "plain",
+        "&",
+        "a & b",
+        "&&",
+        "&;",
+        "&unknown;",
+        "&é;",
+        "trailing &",
+    ];
     for input in cases {
         assert_eq!(decode(input), input);
     }

@@ -44,7 +44,10 @@ where
     V: PartialEq + Debug + 'static,
 {
     assert_eq!(map.len(), expected.len());
-    assert!(map.iter().eq(expected.iter().map(|(k, v)| (k, v))), "iteration order");
+    assert!(
+        map.iter().eq(expected.iter().map(|(k, v)| (k, v))),
+        "iteration order"
+    );
     assert!(map.keys().eq(expected.iter().map(|(k, _)| k)));
     assert!(map.values().eq(expected.iter().map(|(_, v)| v)));
     for (i, (k, v)) in expected.iter().enumerate() {
@@ -181,13 +184,30 @@ static BYTE_ARRAYS: Map<[u8; 2], &str> = zil_map! {
 fn byte_keys() {
     assert_map(
         &BYTE_SLICES,
-        &[(&[], 0), (&[97], 1), (&[97, 98], 2), (&[0, 255], 3), (&[92, 110], 4), (&[10], 5)],
+        &[
+            (&[], 0),
+            (&[97], 1),
+            (&[97, 98], 2),
+            (&[0, 255], 3),
+            (&[92, 110], 4),
+            (&[10], 5),
+        ],
         &[b"b", b"\0", b"abc", b"\xff\x00", b"\\"],
     );
-    assert_map(&BYTE_STRINGS, &[(&[97, 98], 'x'), (&[255, 97], 'y'), (&[92, 92], 'z')], &[b"ba", b"\\n"]);
+    assert_map(
+        &BYTE_STRINGS,
+        &[(&[97, 98], 'x'), (&[255, 97], 'y'), (&[92, 92], 'z')],
+        &[b"ba", b"\\n"],
+    );
     assert_map(
         &BYTE_ARRAYS,
-        &[([97, 98], "deref"), ([97, 99], "plain"), ([255, 0], "suffixed"), ([1, 7], "bases"), ([92, 48], "raw")],
+        &[
+            ([97, 98], "deref"),
+            ([97, 99], "plain"),
+            ([255, 0], "suffixed"),
+            ([1, 7], "bases"),
+            ([92, 48], "raw"),
+        ],
         &[[98, 97], [0, 0], [255, 255], [0, 255]],
     );
     // A byte string probe finds the array key, and a probe of another length
@@ -226,7 +246,11 @@ fn char_and_bool_keys() {
         .iter()
         .map(|&code| (char::from_u32(code).unwrap(), code))
         .collect();
-    assert_map(&CHARS, &chars, &['b', 'E', '\u{e8}', '\u{fffd}', '\u{10fffe}']);
+    assert_map(
+        &CHARS,
+        &chars,
+        &['b', 'E', '\u{e8}', '\u{fffd}', '\u{10fffe}'],
+    );
     assert_set(&BOOLS, &[true, false], &[]);
     assert_map(&ONLY_FALSE, &[(false, "no")], &[true]);
 }
@@ -234,9 +258,12 @@ fn char_and_bool_keys() {
 // ---------------------------------------------------------------------------
 // Integer keys: each type at its extremes, around zero, and in other bases
 
-static I8: Map<i8, &str> = zil_map! { -128i8 => "min", -1i8 => "-1", 0i8 => "0", 1i8 => "1", 0x7fi8 => "max" };
-static I16: Map<i16, &str> = zil_map! { -0x8000i16 => "min", -1_000i16 => "-1000", 0b1010i16 => "10", 32767i16 => "max" };
-static I32: Map<i32, &str> = zil_map! { -2147483648i32 => "min", -0i32 => "0", -0o17i32 => "-15", 2147483647i32 => "max" };
+static I8: Map<i8, &str> =
+    zil_map! { -128i8 => "min", -1i8 => "-1", 0i8 => "0", 1i8 => "1", 0x7fi8 => "max" };
+static I16: Map<i16, &str> =
+    zil_map! { -0x8000i16 => "min", -1_000i16 => "-1000", 0b1010i16 => "10", 32767i16 => "max" };
+static I32: Map<i32, &str> =
+    zil_map! { -2147483648i32 => "min", -0i32 => "0", -0o17i32 => "-15", 2147483647i32 => "max" };
 static I64: Map<i64, &str> = zil_map! {
     -9223372036854775808i64 => "min",
     -1i64 => "-1",
@@ -249,7 +276,8 @@ static I128: Map<i128, &str> = zil_map! {
 };
 static U8: Map<u8, &str> = zil_map! { 0u8 => "0", b'a' => "97", 0xfeu8 => "254", 255u8 => "max" };
 static U16: Map<u16, &str> = zil_map! { 0u16 => "0", 1_000_u16 => "1000", 65535u16 => "max" };
-static U32: Map<u32, &str> = zil_map! { 0u32 => "0", 0xdead_beef_u32 => "deadbeef", 4294967295u32 => "max" };
+static U32: Map<u32, &str> =
+    zil_map! { 0u32 => "0", 0xdead_beef_u32 => "deadbeef", 4294967295u32 => "max" };
 static U64: Map<u64, &str> = zil_map! { 1u64 => "1", 18446744073709551615u64 => "max" };
 static U128: Map<u128, &str> = zil_map! {
     0u128 => "0",
@@ -259,20 +287,67 @@ static U128: Map<u128, &str> = zil_map! {
 
 #[test]
 fn signed_integer_keys() {
-    assert_map(&I8, &[(i8::MIN, "min"), (-1, "-1"), (0, "0"), (1, "1"), (i8::MAX, "max")], &[-127, -2, 2, 126]);
-    assert_map(&I16, &[(i16::MIN, "min"), (-1000, "-1000"), (10, "10"), (i16::MAX, "max")], &[0, 1000, -10]);
-    assert_map(&I32, &[(i32::MIN, "min"), (0, "0"), (-15, "-15"), (i32::MAX, "max")], &[15, -1, 1]);
-    assert_map(&I64, &[(i64::MIN, "min"), (-1, "-1"), (i64::MAX, "max")], &[0, 1, i64::MIN + 1]);
-    assert_map(&I128, &[(i128::MIN, "min"), (-1, "-1"), (i128::MAX, "max")], &[0, 1, i128::MIN + 1, -2]);
+    assert_map(
+        &I8,
+        &[
+            (i8::MIN, "min"),
+            (-1, "-1"),
+            (0, "0"),
+            (1, "1"),
+            (i8::MAX, "max"),
+        ],
+        &[-127, -2, 2, 126],
+    );
+    assert_map(
+        &I16,
+        &[
+            (i16::MIN, "min"),
+            (-1000, "-1000"),
+            (10, "10"),
+            (i16::MAX, "max"),
+        ],
+        &[0, 1000, -10],
+    );
+    assert_map(
+        &I32,
+        &[(i32::MIN, "min"), (0, "0"), (-15, "-15"), (i32::MAX, "max")],
+        &[15, -1, 1],
+    );
+    assert_map(
+        &I64,
+        &[(i64::MIN, "min"), (-1, "-1"), (i64::MAX, "max")],
+        &[0, 1, i64::MIN + 1],
+    );
+    assert_map(
+        &I128,
+        &[(i128::MIN, "min"), (-1, "-1"), (i128::MAX, "max")],
+        &[0, 1, i128::MIN + 1, -2],
+    );
 }
 
 #[test]
 fn unsigned_integer_keys() {
-    assert_map(&U8, &[(0, "0"), (97, "97"), (254, "254"), (u8::MAX, "max")], &[1, 96, 98, 253]);
-    assert_map(&U16, &[(0, "0"), (1000, "1000"), (u16::MAX, "max")], &[1, 999, 65534]);
-    assert_map(&U32, &[(0, "0"), (0xdead_beef, "deadbeef"), (u32::MAX, "max")], &[1, 0xbeef_dead]);
+    assert_map(
+        &U8,
+        &[(0, "0"), (97, "97"), (254, "254"), (u8::MAX, "max")],
+        &[1, 96, 98, 253],
+    );
+    assert_map(
+        &U16,
+        &[(0, "0"), (1000, "1000"), (u16::MAX, "max")],
+        &[1, 999, 65534],
+    );
+    assert_map(
+        &U32,
+        &[(0, "0"), (0xdead_beef, "deadbeef"), (u32::MAX, "max")],
+        &[1, 0xbeef_dead],
+    );
     assert_map(&U64, &[(1, "1"), (u64::MAX, "max")], &[0, u64::MAX - 1]);
-    assert_map(&U128, &[(0, "0"), (1 << 64, "2^64"), (u128::MAX, "max")], &[1, u64::MAX as u128, u128::MAX - 1]);
+    assert_map(
+        &U128,
+        &[(0, "0"), (1 << 64, "2^64"), (u128::MAX, "max")],
+        &[1, u64::MAX as u128, u128::MAX - 1],
+    );
 }
 
 // ---------------------------------------------------------------------------
@@ -316,7 +391,11 @@ static VIA_DEREF: Set<[u8; 2]> = deref_set! { b"ab", b"\xff\x00" };
 #[test]
 fn keys_from_macro_fragments() {
     assert_map(&VIA_EXPR_TEXT, &[("a", 1), ("é", 2), ("", 3)], &["b"]);
-    assert_map(&VIA_EXPR_INT, &[(7, 1), (-300, 2), (i16::MIN, 3)], &[300, -7]);
+    assert_map(
+        &VIA_EXPR_INT,
+        &[(7, 1), (-300, 2), (i16::MIN, 3)],
+        &[300, -7],
+    );
     assert_set(&VIA_LITERAL, &[1, 255, u32::MAX], &[0, 2]);
     assert_ordered_set(&VIA_NEGATION, &[-5, 0, -32767, -300], &[5, 32767, 300]);
     assert_set(&VIA_DEREF, &[*b"ab", [255, 0]], &[*b"ba"]);
@@ -374,7 +453,8 @@ static PLANETS: OrderedMap<&str, u8> = zil_ordered_map! {
     "saturn" => 6,
 };
 
-static PRIMES: OrderedSet<u16> = zil_ordered_set! { 97u16, 2u16, 89u16, 3u16, 83u16, 5u16, 79u16, 7u16, 73u16, 11u16 };
+static PRIMES: OrderedSet<u16> =
+    zil_ordered_set! { 97u16, 2u16, 89u16, 3u16, 83u16, 5u16, 79u16, 7u16, 73u16, 11u16 };
 
 #[test]
 fn ordered_structures_keep_input_order() {
@@ -392,7 +472,11 @@ fn ordered_structures_keep_input_order() {
         ],
         &["pluto", "Earth", ""],
     );
-    assert_ordered_set(&PRIMES, &[97, 2, 89, 3, 83, 5, 79, 7, 73, 11], &[0, 1, 4, 9, 101]);
+    assert_ordered_set(
+        &PRIMES,
+        &[97, 2, 89, 3, 83, 5, 79, 7, 73, 11],
+        &[0, 1, 4, 9, 101],
+    );
 }
 
 // ---------------------------------------------------------------------------
@@ -462,8 +546,9 @@ static GRID_ORDERED_SET: OrderedSet<[u8; 2]> = grid_keys!(zil_ordered_set
 
 #[test]
 fn large_bodies() {
-    let entries: Vec<([u8; 2], u16)> =
-        (0..32u8).flat_map(|i| (0..32u8).map(move |j| ([i, j], u16::from(i) * 256 + u16::from(j)))).collect();
+    let entries: Vec<([u8; 2], u16)> = (0..32u8)
+        .flat_map(|i| (0..32u8).map(move |j| ([i, j], u16::from(i) * 256 + u16::from(j))))
+        .collect();
     let keys: Vec<[u8; 2]> = entries.iter().map(|(k, _)| *k).collect();
     let absent: Vec<[u8; 2]> = [[32, 0], [0, 32], [255, 255], [31, 32], [100, 7]].to_vec();
     assert_map(&GRID_MAP, &entries, &absent);
@@ -488,7 +573,8 @@ static AB: Map<&str, i32> = zil_map! { "a" => 1, "b" => 2 };
 static AB_ORDERED: OrderedMap<&str, i32> = zil_ordered_map! { "a" => 1, "b" => 2 };
 static AB_SET: Set<&str> = zil_set! { "a", "b" };
 static AB_ORDERED_SET: OrderedSet<&str> = zil_ordered_set! { "a", "b" };
-static ONE_TWO_THREE: OrderedMap<&str, u8> = zil_ordered_map! { "one" => 1, "two" => 2, "three" => 3 };
+static ONE_TWO_THREE: OrderedMap<&str, u8> =
+    zil_ordered_map! { "one" => 1, "two" => 2, "three" => 3 };
 static SEVEN: Map<&str, ()> = zil_map! {
     "a" => (), "b" => (), "c" => (), "d" => (), "e" => (), "f" => (), "g" => (),
 };

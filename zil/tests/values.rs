@@ -132,11 +132,21 @@ fn function_values() {
         .collect();
     assert_eq!(
         results,
-        [("add", 10), ("multiply", 21), ("subtract", 4), ("first", 7), ("max", 7), ("pow", 343)]
+        [
+            ("add", 10),
+            ("multiply", 21),
+            ("subtract", 4),
+            ("first", 7),
+            ("max", 7),
+            ("pow", 343)
+        ]
     );
     assert_eq!(OPERATIONS.len(), 6);
     let made: Vec<(&str, u64)> = MAKERS.iter().map(|(name, make)| (*name, make())).collect();
-    assert_eq!(made, [("default", 0), ("closure", 9), ("nested closure", 10)]);
+    assert_eq!(
+        made,
+        [("default", 0), ("closure", 9), ("nested closure", 10)]
+    );
 }
 
 #[derive(Debug, PartialEq)]
@@ -194,9 +204,36 @@ fn structured_values() {
             ("shorthand", Point { x: 4, y: 5, z: -6 }),
         ],
     );
-    assert_values(&SHAPES, &[(0, Shape::Dot), (1, Shape::Line(3)), (2, Shape::Box { width: 2, height: 1 })]);
-    assert_values(&TUPLES, &[('a', (1, "one", Pair(1, 'x'))), ('b', (2, "two", Pair(2, 'y')))]);
-    assert_values(&OPTIONS, &[("none", None), ("typed none", None), ("some", Some(3)), ("path", Some(4))]);
+    assert_values(
+        &SHAPES,
+        &[
+            (0, Shape::Dot),
+            (1, Shape::Line(3)),
+            (
+                2,
+                Shape::Box {
+                    width: 2,
+                    height: 1,
+                },
+            ),
+        ],
+    );
+    assert_values(
+        &TUPLES,
+        &[
+            ('a', (1, "one", Pair(1, 'x'))),
+            ('b', (2, "two", Pair(2, 'y'))),
+        ],
+    );
+    assert_values(
+        &OPTIONS,
+        &[
+            ("none", None),
+            ("typed none", None),
+            ("some", Some(3)),
+            ("path", Some(4)),
+        ],
+    );
 }
 
 static ARRAYS: Map<&str, [u8; 3]> = zil_map! {
@@ -233,20 +270,51 @@ static TEXTS: Map<u8, &str> = zil_map! {
 
 #[test]
 fn arrays_references_and_text() {
-    assert_values(&ARRAYS, &[("repeat", [1, 1, 1]), ("list", [1, 2, 3]), ("computed", [0, 0, 9])]);
-    assert_values(&REFERENCES, &[("literal", &1), ("constant", &5), ("static", &42), ("nested", &3)]);
+    assert_values(
+        &ARRAYS,
+        &[
+            ("repeat", [1, 1, 1]),
+            ("list", [1, 2, 3]),
+            ("computed", [0, 0, 9]),
+        ],
+    );
+    assert_values(
+        &REFERENCES,
+        &[
+            ("literal", &1),
+            ("constant", &5),
+            ("static", &42),
+            ("nested", &3),
+        ],
+    );
     assert!(std::ptr::eq(REFERENCES["static"], &ANSWER));
-    assert_values(&SLICES, &[("empty", &[]), ("list", &[1, 2, 3]), ("repeat", &[7, 7, 7, 7])]);
+    assert_values(
+        &SLICES,
+        &[
+            ("empty", &[]),
+            ("list", &[1, 2, 3]),
+            ("repeat", &[7, 7, 7, 7]),
+        ],
+    );
     assert_values(
         &TEXTS,
-        &[(1, "plain"), (2, "concat"), (3, "a + b"), (4, "raw\\n"), (5, "block"), (6, "yes"), (7, "zil")],
+        &[
+            (1, "plain"),
+            (2, "concat"),
+            (3, "a + b"),
+            (4, "raw\\n"),
+            (5, "block"),
+            (6, "yes"),
+            (7, "zil"),
+        ],
     );
 }
 
 // Ranges that end the value with `..` before a comma or the end of the body.
 static RANGES: Map<&str, Range<u32>> = zil_map! { "short" => 1..2, "wide" => 0..u32::MAX };
 static FROM: Map<u8, RangeFrom<i32>> = zil_map! { 1u8 => 5.., 2u8 => -7.. };
-static INCLUSIVE: Map<char, RangeInclusive<char>> = zil_map! { 'l' => 'a'..='z', 'd' => '0'..='9', };
+static INCLUSIVE: Map<char, RangeInclusive<char>> =
+    zil_map! { 'l' => 'a'..='z', 'd' => '0'..='9', };
 static UP_TO: Map<u8, RangeToInclusive<u8>> = zil_map! { 0u8 => ..=9 };
 static FULL: Map<u8, RangeFull> = zil_map! { 0u8 => .. };
 
@@ -280,7 +348,10 @@ fn nested_structures() {
     assert!(NESTED["empty"].is_empty());
     assert!(GROUPS["vowels"].contains(&'o'));
     assert!(!GROUPS["vowels"].contains(&'y'));
-    assert_eq!(GROUPS.get_index(1).map(|(name, set)| (*name, set.len())), Some(("none", 0)));
+    assert_eq!(
+        GROUPS.get_index(1).map(|(name, set)| (*name, set.len())),
+        Some(("none", 0))
+    );
     assert_eq!(WITH_ORDER[&1].get_index(1), Some(&"second"));
 }
 
@@ -291,7 +362,8 @@ macro_rules! map_of_fragments {
     };
 }
 
-static FRAGMENTS: Map<&str, i64> = map_of_fragments! { "sum" => 1 + 2, "negative" => -4; "block" => { 6 * 7 } };
+static FRAGMENTS: Map<&str, i64> =
+    map_of_fragments! { "sum" => 1 + 2, "negative" => -4; "block" => { 6 * 7 } };
 
 #[test]
 fn values_from_macro_fragments() {

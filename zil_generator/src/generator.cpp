@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace zil {
 namespace {
@@ -49,9 +50,9 @@ std::vector<Bucket> fill_buckets(const std::vector<Hashes>& hashes, std::uint32_
 struct Placement {
   const std::vector<Hashes>& hashes;
   std::uint32_t n;
-  std::vector<std::size_t> slots;      // slot -> entry, or kEmptySlot
-  std::vector<std::uint64_t> marks;    // slot -> generation of its last tentative claim
-  std::uint64_t generation = 0;        // raised before every pair; never reset
+  std::vector<std::size_t> slots;    // slot -> entry, or kEmptySlot
+  std::vector<std::uint64_t> marks;  // slot -> generation of its last tentative claim
+  std::uint64_t generation = 0;      // raised before every pair; never reset
   std::vector<std::pair<std::uint32_t, std::size_t>> pending;  // (slot, entry) claims
 
   Placement(const std::vector<Hashes>& h, std::uint32_t size, std::size_t largest_bucket)
@@ -142,7 +143,8 @@ std::optional<HashState> try_generate_hash(const std::vector<Hashes>& hashes, st
   state.disps.assign(b, Displacement{});
   Placement placement(hashes, n, buckets.empty() ? 0 : buckets.front().size);
   for (const Bucket& bucket : buckets) {
-    const std::optional<Displacement> pair = placement.place(members.data() + bucket.begin, bucket.size);
+    const std::optional<Displacement> pair =
+        placement.place(members.data() + bucket.begin, bucket.size);
     if (!pair) return std::nullopt;
     state.disps[bucket.number] = *pair;
   }

@@ -1,5 +1,7 @@
 #include "zil/generator.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <ostream>
 #include <random>
@@ -8,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 namespace zil {
 
-void PrintTo(const Displacement& d, std::ostream* out) { *out << "(" << d.d1 << ", " << d.d2 << ")"; }
+void PrintTo(const Displacement& d, std::ostream* out) {
+  *out << "(" << d.d1 << ", " << d.d2 << ")";
+}
 
 namespace {
 
@@ -21,7 +23,8 @@ constexpr std::uint64_t kSecondKey = 15467950696543387533ULL;
 constexpr std::uint64_t kThirdKey = 10121458955350035957ULL;
 
 // Records one hash input per value, whatever the values' types.
-template <class... Values> HashInputs inputs_of(const Values&... values) {
+template <class... Values>
+HashInputs inputs_of(const Values&... values) {
   HashInputs inputs;
   ((zil_hash(values, inputs), inputs.finish_entry()), ...);
   return inputs;
@@ -58,7 +61,8 @@ void expect_valid_state(const HashInputs& inputs, const HashState& state) {
     const std::uint32_t bucket = h.select % static_cast<std::uint32_t>(b);
     bucket_used[bucket] = true;
     const Displacement d = state.disps[bucket];
-    const std::uint32_t slot = displace(h.scale, h.offset, d.d1, d.d2) % static_cast<std::uint32_t>(n);
+    const std::uint32_t slot =
+        displace(h.scale, h.offset, d.d1, d.d2) % static_cast<std::uint32_t>(n);
     EXPECT_EQ(state.map[slot], i) << "entry " << i << " of " << n;
   }
   for (std::size_t bucket = 0; bucket < b; ++bucket) {
@@ -102,7 +106,8 @@ std::vector<Hashes> hashes_under(const std::vector<std::string>& texts, std::uin
 TEST(TryGenerateHash, FailedFirstAttemptLeadsToTheSecondKey) {
   const std::vector<std::string> texts = {"one", "two", "three"};
   EXPECT_FALSE(try_generate_hash(hashes_under(texts, kFirstKey), kFirstKey).has_value());
-  const std::optional<HashState> second = try_generate_hash(hashes_under(texts, kSecondKey), kSecondKey);
+  const std::optional<HashState> second =
+      try_generate_hash(hashes_under(texts, kSecondKey), kSecondKey);
   ASSERT_TRUE(second.has_value());
   EXPECT_EQ(second->key, kSecondKey);
   EXPECT_EQ(second->disps, (std::vector<Displacement>{{2, 0}}));
@@ -184,7 +189,10 @@ class EntryMaker {
  private:
   std::uint64_t draw(std::uint64_t bound) { return random_() % bound; }
 
-  template <class T> void feed(T value, HashInputs& out) { zil_hash(value, out); }
+  template <class T>
+  void feed(T value, HashInputs& out) {
+    zil_hash(value, out);
+  }
 
   void record(const std::string& kind, HashInputs& out) {
     if (kind == "text") return feed(random_text(), out);
@@ -197,12 +205,18 @@ class EntryMaker {
 
   void record_mixed(HashInputs& out) {
     switch (draw(6)) {
-      case 0: return feed(random_text(), out);
-      case 1: return feed(static_cast<std::uint8_t>(random_()), out);
-      case 2: return feed(static_cast<std::int16_t>(random_()), out);
-      case 3: return feed(static_cast<char32_t>(draw(0xD800)), out);
-      case 4: return feed(U128{random_(), random_()}, out);
-      default: return feed(draw(2) == 0, out);
+      case 0:
+        return feed(random_text(), out);
+      case 1:
+        return feed(static_cast<std::uint8_t>(random_()), out);
+      case 2:
+        return feed(static_cast<std::int16_t>(random_()), out);
+      case 3:
+        return feed(static_cast<char32_t>(draw(0xD800)), out);
+      case 4:
+        return feed(U128{random_(), random_()}, out);
+      default:
+        return feed(draw(2) == 0, out);
     }
   }
 
@@ -280,11 +294,13 @@ TEST(GenerateHash, IdenticalInputsOfDifferentKindsAreNamed) {
       {"text and byte vector", inputs_of(std::string_view("a"), a_bytes), 0, 1},
       {"text and byte span", inputs_of(std::string("a"), ByteSpan{&a_byte, 1}), 0, 1},
       {"u8 and bool", inputs_of(std::uint8_t{1}, true), 0, 1},
-      {"empty text and empty bytes", inputs_of(std::string_view(""), std::vector<std::uint8_t>{}), 0, 1},
+      {"empty text and empty bytes", inputs_of(std::string_view(""), std::vector<std::uint8_t>{}),
+       0, 1},
       {"char and u32", inputs_of(U'a', std::uint32_t{97}), 0, 1},
       {"i64 and u64", inputs_of(std::int64_t{-1}, ~std::uint64_t{0}), 0, 1},
       {"i128 and u128", inputs_of(I128{U128{~0ULL, ~0ULL}}, U128{~0ULL, ~0ULL}), 0, 1},
-      {"after distinct entries", inputs_of(std::string_view("ab"), std::uint16_t{0x6261}, U'b'), 0, 1},
+      {"after distinct entries", inputs_of(std::string_view("ab"), std::uint16_t{0x6261}, U'b'), 0,
+       1},
       {"not the first pair", inputs_of(std::uint8_t{7}, std::int8_t{-1}, std::uint8_t{0xFF}), 1, 2},
   };
   for (const IdenticalCase& c : cases) {
@@ -331,8 +347,9 @@ TEST(GenerateHash, EarliestIdenticalPairByLaterPositionIsNamed) {
 
 TEST(FindIdenticalInputs, InputsThatShareAPrefixAreDistinct) {
   const std::vector<std::uint8_t> zero = {0};
-  const HashInputs inputs = inputs_of(std::string_view(""), zero, std::uint16_t{0}, std::uint32_t{0},
-                                      std::uint64_t{0}, U128{}, std::string_view("a"), std::string_view("ab"));
+  const HashInputs inputs =
+      inputs_of(std::string_view(""), zero, std::uint16_t{0}, std::uint32_t{0}, std::uint64_t{0},
+                U128{}, std::string_view("a"), std::string_view("ab"));
   EXPECT_FALSE(find_identical_inputs(inputs).has_value());
 }
 

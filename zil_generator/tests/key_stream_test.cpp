@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdint>
-
-#include <gtest/gtest.h>
 
 #include "zil/generator.h"
 
@@ -27,7 +27,8 @@ TEST(KeyStream, FirstKeysAreTheKnownOnes) {
   const std::array<std::uint64_t, 4> expected = {0xB33780D1DB3DCB27ULL, 0xD6A93334AEB97F8DULL,
                                                  0x8C76A54B4A55CDF5ULL, 0x67E18E683F05158AULL};
   KeyStream keys;
-  for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(keys.next(), expected[k]) << "key " << k;
+  for (std::size_t k = 0; k < expected.size(); ++k)
+    EXPECT_EQ(keys.next(), expected[k]) << "key " << k;
 }
 
 }  // namespace

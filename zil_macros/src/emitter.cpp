@@ -104,6 +104,12 @@ void idxs_field(OutputWriter& out, const std::vector<std::size_t>& map) {
   comma(out);
 }
 
+// Room for the whole structure up front: an operation takes ten bytes plus
+// its text, an entry pair about eight operations, a displacement pair five.
+void reserve(OutputWriter& out, std::size_t entries, std::size_t buckets) {
+  out.bytes().reserve(256 + entries * 112 + buckets * 64);
+}
+
 // True when `map` gives each of the n slots an entry index below n.
 bool is_slot_map(const std::vector<std::size_t>& map, std::size_t n) {
   if (map.size() != n) return false;
@@ -119,6 +125,7 @@ std::optional<OutputWriter> build_map(const std::vector<Entry>& entries, HashSta
                                       const TokenBuffer& input) {
   if (!is_slot_map(state.map, entries.size())) return std::nullopt;
   OutputWriter out;
+  reserve(out, entries.size(), state.disps.size());
   open_structure(out, "Map");
   key_field(out, state.key);
   disps_field(out, state.disps);
@@ -130,6 +137,7 @@ std::optional<OutputWriter> build_map(const std::vector<Entry>& entries, HashSta
 OutputWriter build_ordered_map(const std::vector<Entry>& entries, HashState state,
                                const TokenBuffer& input) {
   OutputWriter out;
+  reserve(out, entries.size() + state.map.size() / 4, state.disps.size());
   open_structure(out, "OrderedMap");
   key_field(out, state.key);
   disps_field(out, state.disps);

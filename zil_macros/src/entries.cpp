@@ -35,7 +35,7 @@ Result<std::vector<Item>> parse_separated(ParseContext& ctx, Cursor& c, ParseIte
 // least twice the entry count, keeps probe runs short.
 class KeySet {
  public:
-  KeySet(const std::vector<Entry>& entries) : entries_(entries) {
+  explicit KeySet(const std::vector<Entry>& entries) : entries_(entries) {
     std::size_t capacity = 8;
     while (capacity < 2 * entries.size()) capacity *= 2;
     cells_.resize(capacity);

@@ -8,7 +8,9 @@
 
 namespace zil {
 
-Result<Expr> parse_expr(ParseContext& ctx, Cursor& c) { return detail::parse_expr_with(ctx, c, detail::Restrictions{}); }
+Result<Expr> parse_expr(ParseContext& ctx, Cursor& c) {
+  return detail::parse_expr_with(ctx, c, detail::Restrictions{});
+}
 
 namespace detail {
 namespace {
@@ -17,12 +19,12 @@ namespace {
 // the input of a macro does not say its edition, and 2015 code rarely uses
 // `async`, `await`, `dyn` or `try` as names.
 constexpr std::string_view kReserved[] = {
-    "Self",  "abstract", "as",      "async",  "await",  "become", "box",     "break",   "const",
-    "continue", "crate", "do",      "dyn",    "else",   "enum",   "extern",  "false",   "final",
-    "fn",    "for",      "if",      "impl",   "in",     "let",    "loop",    "macro",   "match",
-    "mod",   "move",     "mut",     "override", "priv", "pub",    "ref",     "return",  "self",
-    "static", "struct",  "super",   "trait",  "true",   "try",    "type",    "typeof",  "unsafe",
-    "unsized", "use",    "virtual", "where",  "while",  "yield",
+    "Self",     "abstract", "as",      "async",    "await", "become", "box",    "break",  "const",
+    "continue", "crate",    "do",      "dyn",      "else",  "enum",   "extern", "false",  "final",
+    "fn",       "for",      "if",      "impl",     "in",    "let",    "loop",   "macro",  "match",
+    "mod",      "move",     "mut",     "override", "priv",  "pub",    "ref",    "return", "self",
+    "static",   "struct",   "super",   "trait",    "true",  "try",    "type",   "typeof", "unsafe",
+    "unsized",  "use",      "virtual", "where",    "while", "yield",
 };
 
 constexpr bool sorted(const std::string_view* words, std::size_t count) {
@@ -31,16 +33,18 @@ constexpr bool sorted(const std::string_view* words, std::size_t count) {
   }
   return true;
 }
-static_assert(sorted(kReserved, std::size(kReserved)), "kReserved must stay sorted for binary search");
+static_assert(sorted(kReserved, std::size(kReserved)),
+              "kReserved must stay sorted for binary search");
 
 // Keywords that start an expression of their own.
 constexpr std::string_view kExprKeywords[] = {
-    "async", "break", "const", "continue", "crate", "false", "for",  "if",    "let",   "loop",
-    "match", "move",  "return", "self",    "Self",  "super", "true", "unsafe", "while",
+    "async", "break", "const",  "continue", "crate", "false", "for",  "if",     "let",   "loop",
+    "match", "move",  "return", "self",     "Self",  "super", "true", "unsafe", "while",
 };
 
 bool is_expr_keyword(std::string_view word) {
-  return std::find(std::begin(kExprKeywords), std::end(kExprKeywords), word) != std::end(kExprKeywords);
+  return std::find(std::begin(kExprKeywords), std::end(kExprKeywords), word) !=
+         std::end(kExprKeywords);
 }
 
 bool is_path_keyword(std::string_view word) {
@@ -76,7 +80,8 @@ Error expected(const Cursor& c, std::string_view what) {
 }
 
 Error too_deep(const Cursor& c) {
-  return Error::at(c.here(), "expression nests too deeply (more than " + std::to_string(kMaxNesting) + " levels)");
+  return Error::at(c.here(), "expression nests too deeply (more than " +
+                                 std::to_string(kMaxNesting) + " levels)");
 }
 
 bool is_reserved(std::string_view word) {
@@ -95,7 +100,9 @@ bool is_plain_ident(const Cursor& c) {
   return word != "_" && !is_reserved(word);
 }
 
-bool is_lifetime(const Cursor& c) { return c.is_punct('\'') && c.advanced().is_kind(TokenKind::Ident); }
+bool is_lifetime(const Cursor& c) {
+  return c.is_punct('\'') && c.advanced().is_kind(TokenKind::Ident);
+}
 
 bool is_colon(const Cursor& c) { return c.is_punct(':') && !c.is_op("::"); }
 

@@ -39,22 +39,37 @@ struct BinaryOp {
 // associativity of the assignments needs no entry: the loop only finds where
 // an expression ends, and `a = b = c` ends in the same place either way.
 constexpr BinaryOp kBinaryOps[] = {
-    {"<<=", kPrecAssign, OpKind::Plain},   {">>=", kPrecAssign, OpKind::Plain},
+    {"<<=", kPrecAssign, OpKind::Plain},
+    {">>=", kPrecAssign, OpKind::Plain},
     {"..=", kPrecRange, OpKind::InclusiveRange},
-    {"..", kPrecRange, OpKind::Range},     {"||", kPrecOr, OpKind::Plain},
-    {"&&", kPrecAnd, OpKind::Plain},       {"==", kPrecCompare, OpKind::Compare},
-    {"!=", kPrecCompare, OpKind::Compare}, {"<=", kPrecCompare, OpKind::Compare},
-    {">=", kPrecCompare, OpKind::Compare}, {"+=", kPrecAssign, OpKind::Plain},
-    {"-=", kPrecAssign, OpKind::Plain},    {"*=", kPrecAssign, OpKind::Plain},
-    {"/=", kPrecAssign, OpKind::Plain},    {"%=", kPrecAssign, OpKind::Plain},
-    {"^=", kPrecAssign, OpKind::Plain},    {"&=", kPrecAssign, OpKind::Plain},
-    {"|=", kPrecAssign, OpKind::Plain},    {"<<", kPrecShift, OpKind::Plain},
-    {">>", kPrecShift, OpKind::Plain},     {"+", kPrecAdd, OpKind::Plain},
-    {"-", kPrecAdd, OpKind::Plain},        {"*", kPrecMul, OpKind::Plain},
-    {"/", kPrecMul, OpKind::Plain},        {"%", kPrecMul, OpKind::Plain},
-    {"^", kPrecBitXor, OpKind::Plain},     {"&", kPrecBitAnd, OpKind::Plain},
-    {"|", kPrecBitOr, OpKind::Plain},      {"<", kPrecCompare, OpKind::Compare},
-    {">", kPrecCompare, OpKind::Compare},  {"=", kPrecAssign, OpKind::Plain},
+    {"..", kPrecRange, OpKind::Range},
+    {"||", kPrecOr, OpKind::Plain},
+    {"&&", kPrecAnd, OpKind::Plain},
+    {"==", kPrecCompare, OpKind::Compare},
+    {"!=", kPrecCompare, OpKind::Compare},
+    {"<=", kPrecCompare, OpKind::Compare},
+    {">=", kPrecCompare, OpKind::Compare},
+    {"+=", kPrecAssign, OpKind::Plain},
+    {"-=", kPrecAssign, OpKind::Plain},
+    {"*=", kPrecAssign, OpKind::Plain},
+    {"/=", kPrecAssign, OpKind::Plain},
+    {"%=", kPrecAssign, OpKind::Plain},
+    {"^=", kPrecAssign, OpKind::Plain},
+    {"&=", kPrecAssign, OpKind::Plain},
+    {"|=", kPrecAssign, OpKind::Plain},
+    {"<<", kPrecShift, OpKind::Plain},
+    {">>", kPrecShift, OpKind::Plain},
+    {"+", kPrecAdd, OpKind::Plain},
+    {"-", kPrecAdd, OpKind::Plain},
+    {"*", kPrecMul, OpKind::Plain},
+    {"/", kPrecMul, OpKind::Plain},
+    {"%", kPrecMul, OpKind::Plain},
+    {"^", kPrecBitXor, OpKind::Plain},
+    {"&", kPrecBitAnd, OpKind::Plain},
+    {"|", kPrecBitOr, OpKind::Plain},
+    {"<", kPrecCompare, OpKind::Compare},
+    {">", kPrecCompare, OpKind::Compare},
+    {"=", kPrecAssign, OpKind::Plain},
 };
 
 constexpr BinaryOp kCast = {"as", kPrecCast, OpKind::Cast};
@@ -91,10 +106,12 @@ Status discard(Result<Operand> result) {
 
 Result<Operand> parse_assoc(ParseContext& ctx, Cursor& c, Restrictions r, std::uint8_t min_prec);
 Result<Operand> parse_unary(ParseContext& ctx, Cursor& c, Restrictions r);
-Result<Operand> parse_prefix_range(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin);
+Result<Operand> parse_prefix_range(ParseContext& ctx, Cursor& c, Restrictions r,
+                                   std::uint32_t begin);
 
 // The right operand of `op`, which the cursor has just passed.
-Status parse_binary_operand(ParseContext& ctx, Cursor& c, Restrictions r, const BinaryOp& op, std::uint32_t at) {
+Status parse_binary_operand(ParseContext& ctx, Cursor& c, Restrictions r, const BinaryOp& op,
+                            std::uint32_t at) {
   switch (op.kind) {
     case OpKind::Cast:
       return parse_type(ctx, c, /*allow_plus=*/false);
@@ -102,7 +119,8 @@ Status parse_binary_operand(ParseContext& ctx, Cursor& c, Restrictions r, const 
       if (!can_begin_range_end(c, r)) return success();
       return discard(parse_assoc(ctx, c, r, kPrecRange + 1));
     case OpKind::InclusiveRange:
-      if (!can_begin_range_end(c, r)) return Error::between(at, at + 2, "inclusive range with no end");
+      if (!can_begin_range_end(c, r))
+        return Error::between(at, at + 2, "inclusive range with no end");
       return discard(parse_assoc(ctx, c, r, kPrecRange + 1));
     case OpKind::Plain:
     case OpKind::Compare:
@@ -115,16 +133,19 @@ Status parse_binary_operand(ParseContext& ctx, Cursor& c, Restrictions r, const 
 // Each right operand takes only operators that bind tighter than its own, so
 // the recursion is at most as deep as the table, and a chain of equal
 // operators (`1 + 1 + ...`) stays in this loop.
-Result<Operand> parse_binary_rhs(ParseContext& ctx, Cursor& c, Restrictions r, Operand lhs, std::uint8_t min_prec) {
+Result<Operand> parse_binary_rhs(ParseContext& ctx, Cursor& c, Restrictions r, Operand lhs,
+                                 std::uint8_t min_prec) {
   r = without_stmt(r);
   std::uint8_t unchained_prec = 0;  // the comparison or range level just used here
   bool extended = false;
   for (;;) {
     std::optional<BinaryOp> op = peek_binary_op(c);
     if (!op || op->prec < min_prec) break;
-    bool unchained = op->kind == OpKind::Compare || op->kind == OpKind::Range || op->kind == OpKind::InclusiveRange;
+    bool unchained = op->kind == OpKind::Compare || op->kind == OpKind::Range ||
+                     op->kind == OpKind::InclusiveRange;
     if (unchained && unchained_prec == op->prec) {
-      if (op->kind == OpKind::Compare) return Error::at(c.pos(), "comparison operators cannot be chained");
+      if (op->kind == OpKind::Compare)
+        return Error::at(c.pos(), "comparison operators cannot be chained");
       break;
     }
     unchained_prec = unchained ? op->prec : 0;
@@ -154,7 +175,8 @@ Result<Operand> parse_assoc(ParseContext& ctx, Cursor& c, Restrictions r, std::u
 
 // prefix_range := ('..' | '..=') assoc_expr?   (the end binds tighter than `..`;
 // `..=` needs one)
-Result<Operand> parse_prefix_range(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin) {
+Result<Operand> parse_prefix_range(ParseContext& ctx, Cursor& c, Restrictions r,
+                                   std::uint32_t begin) {
   Nesting nesting(ctx);
   if (nesting.too_deep()) return too_deep(c);
   std::uint32_t at = c.pos();
@@ -332,14 +354,16 @@ Status parse_struct_body(ParseContext& ctx, Cursor& c) {
 
 // The tail of a path in an expression:
 // path_tail := ('!' delimited_group | struct_body)?
+// A macro invocation in braces is block-like, as it is in statement position.
 Result<Operand> parse_path_tail(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin) {
   if (c.is_punct('!') && !c.is_op("!=")) {
     c.skip(1);
     if (!c.is_kind(TokenKind::Open) || c.token().delimiter == Delimiter::None) {
       return expected(c, "`(`, `[` or `{`");
     }
+    bool braces = c.token().delimiter == Delimiter::Brace;
     c.bump();
-    return other(begin, c.pos());
+    return other(begin, c.pos(), braces);
   }
   if (!r.no_struct && c.is_open(Delimiter::Brace)) {
     Status body = parse_struct_body(ctx, c);
@@ -350,7 +374,8 @@ Result<Operand> parse_path_tail(ParseContext& ctx, Cursor& c, Restrictions r, st
 
 // path_expr := path path_tail | qualified_path path_tail
 Result<Operand> parse_path_expr(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin) {
-  Status path = c.is_punct('<') ? parse_qualified_path(ctx, c, PathStyle::Expr) : parse_path(ctx, c, PathStyle::Expr);
+  Status path = c.is_punct('<') ? parse_qualified_path(ctx, c, PathStyle::Expr)
+                                : parse_path(ctx, c, PathStyle::Expr);
   if (!path) return path.take_error();
   return parse_path_tail(ctx, c, r, begin);
 }
@@ -502,7 +527,8 @@ Result<Operand> parse_labeled(ParseContext& ctx, Cursor& c, std::uint32_t begin)
   c.skip(2);
   if (!is_colon(c)) return expected(c, "`:`");
   c.skip(1);
-  if (c.is_ident("loop") || c.is_ident("while") || c.is_ident("for")) return parse_loop(ctx, c, begin);
+  if (c.is_ident("loop") || c.is_ident("while") || c.is_ident("for"))
+    return parse_loop(ctx, c, begin);
   if (!c.is_open(Delimiter::Brace)) return expected(c, "a loop or block after a label");
   c.bump();
   return other(begin, c.pos(), /*block_like=*/true);
@@ -516,7 +542,8 @@ Result<Operand> parse_jump(ParseContext& ctx, Cursor& c, Restrictions r, std::ui
   c.skip(1);
   if (keyword != "return" && is_lifetime(c)) c.skip(2);
   if (keyword == "continue" || !can_begin_expr(c)) return other(begin, c.pos());
-  if (keyword == "break" && r.no_struct && c.is_open(Delimiter::Brace)) return other(begin, c.pos());
+  if (keyword == "break" && r.no_struct && c.is_open(Delimiter::Brace))
+    return other(begin, c.pos());
   Status value = skip_expr(ctx, c);
   if (!value) return value.take_error();
   return other(begin, c.pos());
@@ -538,7 +565,8 @@ Result<Operand> parse_let(ParseContext& ctx, Cursor& c, Restrictions r, std::uin
 // keyword_atom := 'true' | 'false' | if_expr | match_expr | loop_expr | while_expr
 //   | for_expr | 'unsafe' block | 'const' block | async_expr | closure | jump_expr
 //   | let_expr | '_' | path_expr
-Result<Operand> parse_ident_atom(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin) {
+Result<Operand> parse_ident_atom(ParseContext& ctx, Cursor& c, Restrictions r,
+                                 std::uint32_t begin) {
   std::string_view word = c.text();
   if (word == "true" || word == "false") {
     Operand literal{other_expr(begin, c.pos() + 1), false};
@@ -558,7 +586,8 @@ Result<Operand> parse_ident_atom(ParseContext& ctx, Cursor& c, Restrictions r, s
   }
   if (word == "async") return parse_async(ctx, c, r, begin);
   if (word == "move") return parse_closure(ctx, c, r, begin);
-  if (word == "return" || word == "break" || word == "continue") return parse_jump(ctx, c, r, begin);
+  if (word == "return" || word == "break" || word == "continue")
+    return parse_jump(ctx, c, r, begin);
   if (word == "let") return parse_let(ctx, c, r, begin);
   if (word == "_") {
     c.skip(1);
@@ -569,7 +598,8 @@ Result<Operand> parse_ident_atom(ParseContext& ctx, Cursor& c, Restrictions r, s
 }
 
 // punct_atom := closure | qualified_path path_tail | '::' path path_tail | labeled_expr
-Result<Operand> parse_punct_atom(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin) {
+Result<Operand> parse_punct_atom(ParseContext& ctx, Cursor& c, Restrictions r,
+                                 std::uint32_t begin) {
   if (c.is_punct('|')) return parse_closure(ctx, c, r, begin);
   if (c.is_punct('<') || c.is_op("::")) return parse_path_expr(ctx, c, r, begin);
   if (is_lifetime(c)) return parse_labeled(ctx, c, begin);
@@ -646,10 +676,12 @@ Result<Operand> parse_borrow(ParseContext& ctx, Cursor& c, Restrictions r, std::
   c.skip(1);
   if (c.is_ident("mut")) {
     c.skip(1);
-  } else if (c.is_ident("raw") && (c.advanced().is_ident("const") || c.advanced().is_ident("mut"))) {
+  } else if (c.is_ident("raw") &&
+             (c.advanced().is_ident("const") || c.advanced().is_ident("mut"))) {
     c.skip(2);
   }
-  Result<Operand> operand = c.is_op("..") ? parse_prefix_range(ctx, c, r, c.pos()) : parse_unary(ctx, c, r);
+  Result<Operand> operand =
+      c.is_op("..") ? parse_prefix_range(ctx, c, r, c.pos()) : parse_unary(ctx, c, r);
   if (!operand) return operand;
   return other(begin, c.pos());
 }
@@ -689,6 +721,8 @@ Result<Expr> parse_expr_with(ParseContext& ctx, Cursor& c, Restrictions r) {
   return std::move(operand->expr);
 }
 
-Status skip_expr(ParseContext& ctx, Cursor& c, Restrictions r) { return discard(parse_operand_expr(ctx, c, r)); }
+Status skip_expr(ParseContext& ctx, Cursor& c, Restrictions r) {
+  return discard(parse_operand_expr(ctx, c, r));
+}
 
 }  // namespace zil::detail

@@ -92,7 +92,8 @@ Status skip_block(Cursor& c);
 // The items of a comma-separated list that fills the rest of `in` (a group's
 // contents), a trailing comma allowed:
 // list := (item (',' item)* ','?)?
-template <class ParseItem> Status parse_group_list(Cursor& in, ParseItem&& parse_item) {
+template <class ParseItem>
+Status parse_group_list(Cursor& in, ParseItem&& parse_item) {
   while (!in.eof()) {
     Status item = parse_item(in);
     if (!item) return item;

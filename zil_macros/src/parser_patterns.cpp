@@ -43,7 +43,8 @@ Status parse_range_tail(ParseContext& ctx, Cursor& c) {
 // A list of patterns filling a group: tuple, slice and tuple-struct patterns.
 Status parse_pattern_list(ParseContext& ctx, Cursor& c) {
   Cursor in = c.enter();
-  Status items = parse_group_list(in, [&](Cursor& item) { return parse_pattern(ctx, item, /*top_alt=*/true); });
+  Status items = parse_group_list(
+      in, [&](Cursor& item) { return parse_pattern(ctx, item, /*top_alt=*/true); });
   if (!items) return items;
   c.bump();
   return success();
@@ -74,7 +75,8 @@ Status parse_field_pattern(ParseContext& ctx, Cursor& c) {
 // struct_pattern_body := '{' (field_pattern (',' field_pattern)* ','?)? '}'
 Status parse_struct_pattern_body(ParseContext& ctx, Cursor& c) {
   Cursor in = c.enter();
-  Status fields = parse_group_list(in, [&](Cursor& item) { return parse_field_pattern(ctx, item); });
+  Status fields =
+      parse_group_list(in, [&](Cursor& item) { return parse_field_pattern(ctx, item); });
   if (!fields) return fields;
   c.bump();
   return success();
@@ -83,7 +85,8 @@ Status parse_struct_pattern_body(ParseContext& ctx, Cursor& c) {
 // path_pattern := (path | qualified_path)
 //                 ('!' delimited_group | '(' patterns ')' | struct_pattern_body | range_tail)
 Status parse_path_pattern(ParseContext& ctx, Cursor& c) {
-  Status path = c.is_punct('<') ? parse_qualified_path(ctx, c, PathStyle::Expr) : parse_path(ctx, c, PathStyle::Expr);
+  Status path = c.is_punct('<') ? parse_qualified_path(ctx, c, PathStyle::Expr)
+                                : parse_path(ctx, c, PathStyle::Expr);
   if (!path) return path;
   if (c.is_punct('!') && c.advanced().is_kind(TokenKind::Open)) {
     c.skip(1);
@@ -177,7 +180,8 @@ Status parse_pattern_no_alt(ParseContext& ctx, Cursor& c) {
         c.skip(1);
         return success();
       }
-      if (c.is_ident("ref") || c.is_ident("mut") || is_binding_ident(c)) return parse_binding(ctx, c);
+      if (c.is_ident("ref") || c.is_ident("mut") || is_binding_ident(c))
+        return parse_binding(ctx, c);
       if (is_path_ident(c)) return parse_path_pattern(ctx, c);
       break;
     case TokenKind::Close:

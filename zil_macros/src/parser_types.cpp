@@ -7,12 +7,15 @@ namespace {
 
 // In a type, `<` after a segment opens generic arguments, except in `<=` and
 // `<<=` (so `x as u8 <= y` compares, as in rustc).
-bool opens_type_args(const Cursor& c) { return c.is_punct('<') && !c.is_op("<=") && !c.is_op("<<="); }
+bool opens_type_args(const Cursor& c) {
+  return c.is_punct('<') && !c.is_op("<=") && !c.is_op("<<=");
+}
 
 // fn_args := '(' (type (',' type)* ','?)? ')' ('->' type_no_bounds)?   (`Fn(A) -> B`)
 Status parse_fn_args(ParseContext& ctx, Cursor& c) {
   Cursor in = c.enter();
-  Status args = parse_group_list(in, [&](Cursor& item) { return parse_type(ctx, item, /*allow_plus=*/true); });
+  Status args = parse_group_list(
+      in, [&](Cursor& item) { return parse_type(ctx, item, /*allow_plus=*/true); });
   if (!args) return args;
   c.bump();
   if (!c.is_op("->")) return success();
@@ -52,8 +55,8 @@ Status parse_path_segments(ParseContext& ctx, Cursor& c, PathStyle style) {
 
 // const_arg := block | '-'? literal | 'true' | 'false'
 bool at_const_arg(const Cursor& c) {
-  return c.is_kind(TokenKind::Literal) || c.is_punct('-') || c.is_open(Delimiter::Brace) || c.is_ident("true") ||
-         c.is_ident("false");
+  return c.is_kind(TokenKind::Literal) || c.is_punct('-') || c.is_open(Delimiter::Brace) ||
+         c.is_ident("true") || c.is_ident("false");
 }
 
 Status parse_const_arg(Cursor& c) {
@@ -112,7 +115,8 @@ Status parse_generic_param(ParseContext& ctx, Cursor& c) {
   c.skip(1);
   if (is_colon(c)) {
     c.skip(1);
-    Status bound = is_const ? parse_type(ctx, c, /*allow_plus=*/false) : parse_bounds(ctx, c, /*allow_plus=*/true);
+    Status bound = is_const ? parse_type(ctx, c, /*allow_plus=*/false)
+                            : parse_bounds(ctx, c, /*allow_plus=*/true);
     if (!bound) return bound;
   }
   if (!is_assign(c)) return success();
@@ -122,7 +126,8 @@ Status parse_generic_param(ParseContext& ctx, Cursor& c) {
 
 // An angle-bracketed list that is not a delimited group: it ends at its `>`,
 // which may be the first half of `>>`, `>=` or `>>=` (each a token of its own).
-template <class ParseItem> Status parse_angle_list(Cursor& c, ParseItem&& parse_item) {
+template <class ParseItem>
+Status parse_angle_list(Cursor& c, ParseItem&& parse_item) {
   c.skip(1);
   for (;;) {
     if (c.is_punct('>')) {
@@ -172,7 +177,8 @@ Status parse_bound(ParseContext& ctx, Cursor& c) {
     c.skip(1);
     return parse_generic_args(ctx, c);
   }
-  while (c.is_punct('?') || c.is_punct('~') || c.is_ident("const") || c.is_ident("async")) c.skip(1);
+  while (c.is_punct('?') || c.is_punct('~') || c.is_ident("const") || c.is_ident("async"))
+    c.skip(1);
   if (c.is_ident("for")) {
     Status binder = parse_for_binder(ctx, c);
     if (!binder) return binder;
@@ -183,9 +189,9 @@ Status parse_bound(ParseContext& ctx, Cursor& c) {
 }
 
 bool can_begin_bound(const Cursor& c) {
-  return is_lifetime(c) || c.is_open(Delimiter::Paren) || c.is_punct('?') || c.is_punct('~') || c.is_punct('<') ||
-         c.is_op("::") || c.is_ident("for") || c.is_ident("const") || c.is_ident("async") || c.is_ident("use") ||
-         is_path_ident(c);
+  return is_lifetime(c) || c.is_open(Delimiter::Paren) || c.is_punct('?') || c.is_punct('~') ||
+         c.is_punct('<') || c.is_op("::") || c.is_ident("for") || c.is_ident("const") ||
+         c.is_ident("async") || c.is_ident("use") || is_path_ident(c);
 }
 
 // bounds := bound ('+' bound?)*   (one bound only where `+` is not allowed)
@@ -237,7 +243,8 @@ Status parse_group_type(ParseContext& ctx, Cursor& c) {
   Cursor in = c.enter();
   switch (c.token().delimiter) {
     case Delimiter::Paren: {
-      Status items = parse_group_list(in, [&](Cursor& item) { return parse_type(ctx, item, /*allow_plus=*/true); });
+      Status items = parse_group_list(
+          in, [&](Cursor& item) { return parse_type(ctx, item, /*allow_plus=*/true); });
       if (!items) return items;
       break;
     }
@@ -267,7 +274,8 @@ Status parse_group_type(ParseContext& ctx, Cursor& c) {
 
 // path_type := (path | qualified_path) ('!' delimited_group)? ('+' bounds)?
 Status parse_path_type(ParseContext& ctx, Cursor& c, bool allow_plus) {
-  Status path = c.is_punct('<') ? parse_qualified_path(ctx, c, PathStyle::Type) : parse_path(ctx, c, PathStyle::Type);
+  Status path = c.is_punct('<') ? parse_qualified_path(ctx, c, PathStyle::Type)
+                                : parse_path(ctx, c, PathStyle::Type);
   if (!path) return path;
   if (c.is_punct('!') && c.advanced().is_kind(TokenKind::Open)) {
     c.skip(1);
@@ -293,7 +301,8 @@ Status parse_keyword_type(ParseContext& ctx, Cursor& c, bool allow_plus) {
   if (c.is_ident("for")) {
     Status binder = parse_for_binder(ctx, c);
     if (!binder) return binder;
-    if (!c.is_ident("fn") && !c.is_ident("unsafe") && !c.is_ident("extern")) return parse_bounds(ctx, c, allow_plus);
+    if (!c.is_ident("fn") && !c.is_ident("unsafe") && !c.is_ident("extern"))
+      return parse_bounds(ctx, c, allow_plus);
   }
   if (c.is_ident("fn") || c.is_ident("unsafe") || c.is_ident("extern")) return parse_fn_ptr(ctx, c);
   if (is_path_ident(c)) return parse_path_type(ctx, c, allow_plus);

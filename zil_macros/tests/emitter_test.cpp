@@ -97,12 +97,14 @@ TEST(Emitter, WritesTheStructureTokenForToken) {
            "disps: &[(0u32, 0u32)], entries: &[(\"b\", 2), (\"a\", 1)], }"},
       {Grammar::Map, Emitter::OrderedMap, "\"a\" => 1, \"b\" => 2",
        "zil::OrderedMap { " + first_key +
-           "disps: &[(0u32, 0u32)], idxs: &[1usize, 0usize], entries: &[(\"a\", 1), (\"b\", 2)], }"},
+           "disps: &[(0u32, 0u32)], idxs: &[1usize, 0usize], "
+           "entries: &[(\"a\", 1), (\"b\", 2)], }"},
       {Grammar::Set, Emitter::Map, "\"a\"",
        "zil::Map { " + first_key + "disps: &[(0u32, 0u32)], entries: &[(\"a\", ())], }"},
       {Grammar::Set, Emitter::OrderedMap, "\"a\", \"b\"",
        "zil::OrderedMap { " + first_key +
-           "disps: &[(0u32, 0u32)], idxs: &[1usize, 0usize], entries: &[(\"a\", ()), (\"b\", ())], }"},
+           "disps: &[(0u32, 0u32)], idxs: &[1usize, 0usize], "
+           "entries: &[(\"a\", ()), (\"b\", ())], }"},
       // Second hash key, a bucket that needed d1 = 2.
       {Grammar::Map, Emitter::Map, "\"one\" => 1, \"two\" => 2, \"three\" => 3",
        "zil::Map { key: 15467950696543387533u64, disps: &[(2u32, 0u32)], "
@@ -121,7 +123,8 @@ TEST(Emitter, WritesTheStructureTokenForToken) {
       // Keys and values with inner structure and attributes come back as written.
       {Grammar::Map, Emitter::Map, "\"a\" => -1, #[doc = \"x\"] \"b\" => f(1, [2u8])",
        "zil::Map { " + first_key +
-           "disps: &[(0u32, 0u32)], entries: &[(#[doc = \"x\"] \"b\", f(1, [2u8])), (\"a\", -1)], }"},
+           "disps: &[(0u32, 0u32)], "
+           "entries: &[(#[doc = \"x\"] \"b\", f(1, [2u8])), (\"a\", -1)], }"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);

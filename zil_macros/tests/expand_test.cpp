@@ -129,7 +129,8 @@ TEST(Expand, BuildsAndWrapsTheStructures) {
       {MacroKind::Map, "\"a\" => 1, \"b\" => 2,",
        "zil::Map { " + one + "entries: &[(\"b\", 2), (\"a\", 1)], }"},
       {MacroKind::OrderedMap, "\"a\" => 1, \"b\" => 2",
-       "zil::OrderedMap { " + one + "idxs: &[1usize, 0usize], entries: &[(\"a\", 1), (\"b\", 2)], }"},
+       "zil::OrderedMap { " + one +
+           "idxs: &[1usize, 0usize], entries: &[(\"a\", 1), (\"b\", 2)], }"},
       {MacroKind::Set, "\"a\", \"b\"",
        "zil::Set { map: zil::Map { " + one + "entries: &[(\"b\", ()), (\"a\", ())], } }"},
       {MacroKind::OrderedSet, "\"a\", \"b\",",

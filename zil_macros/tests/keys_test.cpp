@@ -47,7 +47,9 @@ struct Outcome {
 
 Outcome value(ParsedKey key) { return Outcome{Outcome::Kind::Value, std::move(key), {}}; }
 Outcome nothing() { return Outcome{}; }
-Outcome too_large(std::string at) { return Outcome{Outcome::Kind::Error, std::nullopt, std::move(at)}; }
+Outcome too_large(std::string at) {
+  return Outcome{Outcome::Kind::Error, std::nullopt, std::move(at)};
+}
 
 template <class T> Outcome of(T v) { return value(ParsedKey::of<T>(std::move(v))); }
 Outcome bytes(std::vector<std::uint8_t> b) { return of(std::move(b)); }

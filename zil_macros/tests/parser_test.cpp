@@ -1,10 +1,10 @@
 #include "parser.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 #include "cursor.h"
 #include "lexer.h"
@@ -23,7 +23,8 @@ struct Outcome {
   std::uint32_t error_token = kCallSite;
 };
 
-std::string covered(const LexedSource& source, std::string_view text, std::uint32_t begin, std::uint32_t end) {
+std::string covered(const LexedSource& source, std::string_view text, std::uint32_t begin,
+                    std::uint32_t end) {
   std::uint32_t from = source.ranges[begin].begin;
   return std::string(text.substr(from, source.ranges[end - 1].end - from));
 }
@@ -43,7 +44,8 @@ std::string describe(const Expr& e, const LexedSource& source, std::string_view 
   return out + ")";
 }
 
-std::string span_text(const LexedSource& source, std::string_view text, std::uint32_t start, std::uint32_t end) {
+std::string span_text(const LexedSource& source, std::string_view text, std::uint32_t start,
+                      std::uint32_t end) {
   if (start == kCallSite) return "<call site>";
   SourceRange r = source.span(start, end);
   return std::string(text.substr(r.begin, r.end - r.begin));
@@ -142,7 +144,7 @@ TEST(ParseExpr, EndsWhereTheExpressionEnds) {
       {"for (i, x) in v.iter().enumerate() {} => 1", "=> 1"},
       {"for x in 0.. {}, 1", ", 1"},
       {"match x { Some(y) if y > 0 => y, _ => 0 }, 1", ", 1"},
-      {"match x { A | B => {} C => if c {} else {} | D => 1 }, 2", ", 2"},
+      {"match x { A | B => {} C => if c {} else {} | D => m! {} E => 1 }, 2", ", 2"},
       {"match x { 0..=9 | 20.. => 1, -5 => 2, 'a'..='z' => 3, n @ 1..=3 => 4, "
        "Foo::Bar(ref mut y, _) => 5, Foo::Baz { a: 0, .. } => 6, &[a, ref b @ ..] => 7, "
        "<T as Tr>::C => 8, m!() => 9, }, 1",

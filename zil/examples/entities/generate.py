@@ -44,7 +44,7 @@ def main():
         "// references; edit the script, not this file.",
         "",
         "/// Reference name (without `&` and `;`) to the text it stands for.",
-        "static ENTITIES: zil::Map<&'static str, &'static str> = zil::zil_map! {",
+        "pub static ENTITIES: zil::Map<&'static str, &'static str> = zil::zil_map! {",
     ]
     for bare in sorted(expansions):
         lines.append("    %s => %s," % (rust_string(bare), rust_string(expansions[bare])))
@@ -52,7 +52,7 @@ def main():
         "};",
         "",
         "/// Names that may also be written without the closing `;`.",
-        "static LEGACY: zil::Set<&'static str> = zil::zil_set! {",
+        "pub static LEGACY: zil::Set<&'static str> = zil::zil_set! {",
     ]
     for bare in sorted(legacy):
         lines.append("    %s," % rust_string(bare))

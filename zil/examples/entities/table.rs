@@ -2,7 +2,7 @@
 // references; edit the script, not this file.
 
 /// Reference name (without `&` and `;`) to the text it stands for.
-static ENTITIES: zil::Map<&'static str, &'static str> = zil::zil_map! {
+pub static ENTITIES: zil::Map<&'static str, &'static str> = zil::zil_map! {
     "AElig" => "\u{c6}",
     "AMP" => "&",
     "Aacute" => "\u{c1}",
@@ -2131,7 +2131,7 @@ static ENTITIES: zil::Map<&'static str, &'static str> = zil::zil_map! {
 };
 
 /// Names that may also be written without the closing `;`.
-static LEGACY: zil::Set<&'static str> = zil::zil_set! {
+pub static LEGACY: zil::Set<&'static str> = zil::zil_set! {
     "AElig",
     "AMP",
     "Aacute",
