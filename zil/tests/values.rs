@@ -35,7 +35,7 @@ const SEVEN: u64 = 7;
 static NUMBERS: Map<&str, u64> = zil_map! {
     "literal" => 7,
     "constant" => SEVEN,
-    "arithmetic" => 2 + 3 * 4 - (10 / 5) % 3,
+    "arithmetic" => 2 + 3 * 4 - (17 / 5) % 2,
     "bits" => (1 << 10) | 0b11,
     "not" => !0u64 >> 60,
     "negation" => (-(5i64)).unsigned_abs(),
@@ -50,10 +50,10 @@ static NUMBERS: Map<&str, u64> = zil_map! {
     "if let" => if let Some(x) = Some(40u64) { x + 2 } else { 0 },
     "match" => match 6u64 { 0 => 0, n if n % 2 == 0 => n / 2, n => n },
     "block" => { let x = 5u64; x * x },
-    "loop" => loop { break 5 },
+    "loop" => { let mut n = 1; loop { n *= 3; if n > 10 { break n; } } },
     "while" => { let mut i = 0; let mut sum = 0; while i < 5 { sum += i; i += 1; } sum },
     "labelled" => 'found: { if 2 > 1 { break 'found 11; } 12 },
-    "comparisons" => ((1 < 2) == (3 > 4)) as u64 + ((1 <= 1) & (2 >= 3 || 4 != 5)) as u64 * 2,
+    "comparisons" => ((1 < 2) == (3 > 4)) as u64 + ((2 >= 3) || (4 != 5)) as u64 * 2,
     "tuple field" => (1u64, 99u64).1,
     "index" => [10u64, 20, 30][1],
     "array length" => [0u8; 3].len() as u64,
@@ -70,7 +70,7 @@ fn numeric_expressions() {
         &[
             ("literal", 7),
             ("constant", 7),
-            ("arithmetic", 12),
+            ("arithmetic", 13),
             ("bits", 1027),
             ("not", 15),
             ("negation", 5),
@@ -85,7 +85,7 @@ fn numeric_expressions() {
             ("if let", 42),
             ("match", 3),
             ("block", 25),
-            ("loop", 5),
+            ("loop", 27),
             ("while", 10),
             ("labelled", 11),
             ("comparisons", 2),
@@ -121,7 +121,7 @@ static OPERATIONS: Map<&str, fn(i32, i32) -> i32> = zil_map! {
 static MAKERS: OrderedMap<&str, fn() -> u64> = zil_ordered_map! {
     "default" => <u64 as Default>::default,
     "closure" => || 9,
-    "nested closure" => || (|x: u64| x + 1)(9),
+    "nested closure" => || { let next = |x: u64| x + 1; next(9) },
 };
 
 #[test]
@@ -181,6 +181,7 @@ static SHAPES: Map<u8, Shape> = zil_map! {
     2u8 => Shape::Box { width: 2, height: 1 },
 };
 
+#[allow(clippy::init_numbered_fields)]
 static TUPLES: Map<char, (u8, &str, Pair)> = zil_map! {
     'a' => (1, "one", Pair(1, 'x')),
     'b' => (2, "two", Pair { 0: 2, 1: 'y' }),
@@ -249,7 +250,7 @@ static REFERENCES: Map<&str, &u32> = zil_map! {
     "literal" => &1,
     "constant" => &SHARED,
     "static" => &ANSWER,
-    "nested" => &*&3,
+    "computed" => &(1 + 2),
 };
 
 static SLICES: Map<&str, &[u16]> = zil_map! {
@@ -284,7 +285,7 @@ fn arrays_references_and_text() {
             ("literal", &1),
             ("constant", &5),
             ("static", &42),
-            ("nested", &3),
+            ("computed", &3),
         ],
     );
     assert!(std::ptr::eq(REFERENCES["static"], &ANSWER));

@@ -158,24 +158,27 @@ std::optional<HashState> try_generate_hash(const std::vector<Hashes>& hashes, st
 //
 // Measured with `generator-stats attempts --scale 10` (millions of random
 // lists of distinct keys): the attempts a search needs fall off geometrically.
-// The worst sizes are full buckets with an empty table, 5 and 10 entries:
-// there (d1, d2) only shifts the first bucket as a whole, so only the n values
-// of d1 give distinct chances. n = 10 averaged 7 attempts, its worst of a
-// million lists took 100; from 1 000 entries on, the worst took 3.
+// The worst are small lists of full buckets (5, 10, 20 entries): the first
+// bucket meets an empty table, where d2 only shifts it as a whole, so only the
+// n values of d1 give it distinct chances. 10 entries averaged 7 attempts and
+// the worst of a million lists took about 100; 100 entries took at most 24,
+// 1 000 entries at most 3, 10 000 entries always 1.
 //
 // A hopeless attempt tries all n * n pairs for some bucket, so its cost grows
 // as n * n pair checks, plus a fixed overhead (hashing n entries, allocating
 // the working lists) worth some 64 checks. The bound spends a budget of 2^28
-// pair checks (a few seconds) across the attempts: over a million attempts for
-// tiny lists, 26 000 for 100 entries, 268 for 1 000; every one of these is
-// more than two orders of magnitude above the observed worst. Never fewer than
-// 16, so larger lists keep that margin (their observed worst is 1); beyond
-// about 10 000 entries a single hopeless attempt is already slow, and only the
+// pair checks across the attempts, which measured under 7 seconds for any size
+// up to 3 000 entries (`generator-stats hopeless`): millions of attempts for
+// tiny lists, 26 672 for 100 entries, 268 for 1 000, that is 1 000 times the
+// observed worst and more below 100 entries and about 90 times at 1 000. At
+// least 16, so larger lists keep a margin (their observed worst is 1); from
+// about 10 000 entries on a single hopeless attempt is itself slow, and only the
 // identical-input check keeps those searches short.
 std::size_t max_attempts(std::size_t n) {
   constexpr std::uint64_t kBudget = std::uint64_t{1} << 28;
   constexpr std::uint64_t kAttemptOverhead = 64;
   constexpr std::uint64_t kMinAttempts = 16;
+  // From 2^14 entries on n * n alone exceeds the budget (and would overflow for huge n).
   if (n >= (std::size_t{1} << 14)) return kMinAttempts;
   const std::uint64_t size = n;
   const std::uint64_t attempts = kBudget / (size * size + kAttemptOverhead);

@@ -110,16 +110,15 @@ const MALFORMED: &str = "zil: malformed expansion from the engine";
 
 fn expand(kind: MacroKind, input: TokenStream) -> TokenStream {
     let (bytes, inputs) = flatten(input);
-    let mut answer = ZilBuffer {
+    let mut out = ZilBuffer {
         data: std::ptr::null_mut(),
         size: 0,
     };
     // SAFETY: `bytes` stays alive and unchanged for the call and holds
-    // `bytes.len()` bytes; `answer` is a valid, writable ZilBuffer. The engine
-    // reads only the input, writes only `answer`, and lets no C++ exception out.
-    let status =
-        unsafe { zil_macros_expand(kind as u32, bytes.as_ptr(), bytes.len(), &mut answer) };
-    let answer = take(&mut answer);
+    // `bytes.len()` bytes; `out` is a valid, writable ZilBuffer. The engine
+    // reads only the input, writes only `out`, and lets no C++ exception out.
+    let status = unsafe { zil_macros_expand(kind as u32, bytes.as_ptr(), bytes.len(), &mut out) };
+    let answer = take(&mut out);
     if status != EXPANDED {
         panic!("{}", String::from_utf8_lossy(&answer));
     }
@@ -189,7 +188,7 @@ fn record_tree(bytes: &mut Vec<u8>, tree: &TokenTree) {
             record(bytes, INPUT_PUNCT, spacing, text.as_bytes());
         }
         TokenTree::Literal(literal) => {
-            record(bytes, INPUT_LITERAL, 0, literal.to_string().as_bytes())
+            record(bytes, INPUT_LITERAL, 0, literal.to_string().as_bytes());
         }
         TokenTree::Group(_) => unreachable!("groups are flattened by the caller"),
     }

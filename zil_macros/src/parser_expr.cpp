@@ -129,31 +129,30 @@ Status parse_binary_operand(ParseContext& ctx, Cursor& c, Restrictions r, const 
   return success();
 }
 
-// binary_rhs := (binary_op assoc_expr | 'as' type_no_bounds | range_op assoc_expr?)*
+// binary_rhs := (binary_op assoc_expr | 'as' type_no_bounds)* (range_op assoc_expr?)?
 // Each right operand takes only operators that bind tighter than its own, so
 // the recursion is at most as deep as the table, and a chain of equal
-// operators (`1 + 1 + ...`) stays in this loop.
+// operators (`1 + 1 + ...`) stays in this loop. As in rustc, nothing follows a
+// range at its level, and comparisons do not chain.
 Result<Operand> parse_binary_rhs(ParseContext& ctx, Cursor& c, Restrictions r, Operand lhs,
                                  std::uint8_t min_prec) {
   r = without_stmt(r);
-  std::uint8_t unchained_prec = 0;  // the comparison or range level just used here
+  bool after_compare = false;
   bool extended = false;
   for (;;) {
     std::optional<BinaryOp> op = peek_binary_op(c);
     if (!op || op->prec < min_prec) break;
-    bool unchained = op->kind == OpKind::Compare || op->kind == OpKind::Range ||
-                     op->kind == OpKind::InclusiveRange;
-    if (unchained && unchained_prec == op->prec) {
-      if (op->kind == OpKind::Compare)
-        return Error::at(c.pos(), "comparison operators cannot be chained");
-      break;
+    bool compare = op->kind == OpKind::Compare;
+    if (compare && after_compare) {
+      return Error::at(c.pos(), "comparison operators cannot be chained");
     }
-    unchained_prec = unchained ? op->prec : 0;
+    after_compare = compare;
     std::uint32_t at = c.pos();
     c.skip(op_tokens(*op));
     Status rhs = parse_binary_operand(ctx, c, r, *op, at);
     if (!rhs) return rhs.take_error();
     extended = true;
+    if (op->kind == OpKind::Range || op->kind == OpKind::InclusiveRange) break;
   }
   if (!extended) return Result<Operand>(std::move(lhs));
   return other(lhs.expr.begin, c.pos());

@@ -36,8 +36,8 @@ struct Operand {
 };
 
 // Counts one level of nesting for as long as it lives. Every descent that can
-// repeat without bound (an operand, a prefix range, a type, a pattern) holds
-// one, so hostile input meets an error instead of the end of the stack.
+// repeat without bound (an operand, a prefix range, a type, a bound, a pattern)
+// holds one, so hostile input meets an error instead of the end of the stack.
 class Nesting {
  public:
   explicit Nesting(ParseContext& ctx) : ctx_(ctx) { ++ctx_.depth; }

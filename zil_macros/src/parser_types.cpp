@@ -161,6 +161,8 @@ Status parse_for_binder(ParseContext& ctx, Cursor& c) {
 // bound := lifetime | '(' bound ')' | 'use' generic_args
 //        | ('?' | '~' 'const' | 'const' | 'async')* for_binder? type_path
 Status parse_bound(ParseContext& ctx, Cursor& c) {
+  Nesting nesting(ctx);
+  if (nesting.too_deep()) return too_deep(c);
   if (is_lifetime(c)) {
     c.skip(2);
     return success();

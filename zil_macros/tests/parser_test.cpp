@@ -132,6 +132,7 @@ TEST(ParseExpr, EndsWhereTheExpressionEnds) {
       {"crate::X => self.x", "=> self.x"},
       {"vec![1, 2], 1", ", 1"},
       {"m! { a, b } => 1", "=> 1"},
+      {"m!(a => b, ,) => 1", "=> 1"},
       // Struct literals, and blocks where a struct literal cannot stand.
       {"S { a, b: 1, ..d } => 2", "=> 2"},
       {"S::<T> {} => 2", "=> 2"},
@@ -157,6 +158,9 @@ TEST(ParseExpr, EndsWhereTheExpressionEnds) {
       {"a..b, 1", ", 1"},
       {"a..=b, 1", ", 1"},
       {"f(a..), 1", ", 1"},
+      {"x = a..b || c, 1", ", 1"},
+      {"a..b = c", "= c"},
+      {"a.. ^ b", "^ b"},
       // Blocks, labels and jumps.
       {"'a: loop { break 'a 1; }, 1", ", 1"},
       {"'a: { 1 } => 2", "=> 2"},
@@ -313,6 +317,22 @@ TEST(ParseExpr, ReportsTheFirstErrorOnTheTokenAtFault) {
   }
 }
 
+// The end of a group's contents is reported on the group's Close token.
+TEST(ParseExpr, EndOfAGroupIsItsCloseToken) {
+  LexResult lexed = lex("f(1 +)");
+  ASSERT_TRUE(lexed.ok());
+  const TokenBuffer& tokens = lexed.source->tokens;
+  ParseContext ctx(tokens);
+  Cursor c(tokens);
+  Result<Expr> expr = parse_expr(ctx, c);
+  ASSERT_FALSE(expr.ok());
+  EXPECT_EQ(expr.error().message, "unexpected end of input, expected an expression");
+  EXPECT_EQ(expr.error().start, 4u);
+  EXPECT_EQ(expr.error().end, 4u);
+  EXPECT_EQ(tokens[4].kind, TokenKind::Close);
+  EXPECT_EQ(tokens[4].partner, 1u);
+}
+
 struct LeftoverCase {
   const char* text;
   const char* leftover;
@@ -370,6 +390,8 @@ TEST(ParseExpr, DeepNestingFailsCleanly) {
       {"if conditions", repeat("if ", kDeep) + "x" + repeat(" {}", kDeep), kCallSite},
       {"reference types", "x as " + repeat("&", kDeep) + "u8", kCallSite},
       {"generic types", "x as " + repeat("V<", kDeep) + "u8" + repeat(">", kDeep), kCallSite},
+      {"parenthesized bounds", "x as &dyn " + repeat("(", kDeep) + "Tr" + repeat(")", kDeep),
+       kCallSite},
       {"reference patterns", "|" + repeat("&", kDeep) + "x| x", kCallSite},
       {"tuple patterns", "|" + repeat("(", kDeep) + "x" + repeat(")", kDeep) + "| x", kCallSite},
   };
