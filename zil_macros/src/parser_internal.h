@@ -3,8 +3,8 @@
 // patterns (parser_patterns.cpp) and the token helpers (parser.cpp).
 //
 // Every parse function takes the cursor by reference and moves it past what it
-// read; on failure the cursor is unspecified. Only the structure the key model
-// looks into is built; everything else is skipped over and kept as `Other`.
+// read; after a failure its position means nothing. Only the structure the key
+// model looks into is built; everything else is skipped over and kept as `Other`.
 #ifndef ZIL_MACROS_PARSER_INTERNAL_H
 #define ZIL_MACROS_PARSER_INTERNAL_H
 

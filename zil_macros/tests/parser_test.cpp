@@ -60,6 +60,9 @@ Outcome run(std::string_view text) {
   ParseContext ctx(source.tokens);
   Cursor c(source.tokens);
   Result<Expr> expr = parse_expr(ctx, c);
+  // Every level entered is left again, also on failure: the next entry of a
+  // body starts from zero.
+  EXPECT_EQ(ctx.depth, 0u);
   if (!expr) {
     out.message = expr.error().message;
     out.at = span_text(source, text, expr.error().start, expr.error().end);
