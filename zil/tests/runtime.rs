@@ -5,6 +5,12 @@
 //! input, so the state of "a" … "g" also serves the byte keys b"a" … b"g",
 //! the arrays [97] … [103] and the integers 97u8 … 103u8, which feed the same
 //! bytes.
+//!
+//! To regenerate a state, run the pipeline outside rustc and read `key`,
+//! `disps` and `idxs` (the slot map) off the expansion:
+//!
+//!     cmake -S . -B build -G Ninja && cmake --build build --target zil-expand
+//!     printf '"a", "b", "c", "d", "e", "f", "g"' | build/zil-expand ordered_set
 
 use std::fmt::Debug;
 use std::iter::FusedIterator;
