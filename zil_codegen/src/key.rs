@@ -1,0 +1,425 @@
+//! Key types: how each is written as a Rust literal and what it feeds the hash.
+
+use core::fmt::{self, Write as _};
+
+/// A type whose values can be keys of a generated structure.
+///
+/// Each key is written as the literal that the zil macros accept for it, so
+/// that the generated expression has the type a macro user gets and the
+/// structure holds exactly the given key:
+///
+/// | key type | written as | type of the written key |
+/// |---|---|---|
+/// | `&str`, `String` | `"…"` | `&'static str` |
+/// | `&[u8]`, `Vec<u8>` | `b"…"` | `&'static [u8; N]`, which the structure's `&'static [u8]` takes |
+/// | `&[u8; N]` | `b"…"` | `&'static [u8; N]` |
+/// | `[u8; N]` | `*b"…"` | `[u8; N]` |
+/// | `char` | `'…'` | `char` |
+/// | `bool` | `true`, `false` | `bool` |
+/// | `i8` … `i128`, `u8` … `u128` | decimal with suffix: `7u16`, `-5i8`, `-128i8` | the suffix's type |
+///
+/// `str` and `[u8]` are keys too, for [`Literal`]; the builders hold sized
+/// keys. The trait is sealed: the hash input of each type must be the one
+/// the zil runtime computes for its probes.
+pub trait Key: private::KeyImpl {}
+
+pub(crate) mod private {
+    pub trait KeyImpl {
+        /// Appends the key as a Rust literal expression.
+        fn write_literal(&self, out: &mut String);
+
+        /// Appends the bytes the key feeds to the hash: the payload alone,
+        /// no kind and no length.
+        fn write_hash_input(&self, out: &mut Vec<u8>);
+    }
+}
+
+/// Writes a key as the Rust literal the zil macros accept for it (see
+/// [`Key`]), for instance to write a `zil_map!` body or a value expression.
+///
+/// ```
+/// use zil_codegen::Literal;
+///
+/// assert_eq!(Literal("tab\there").to_string(), r#""tab\there""#);
+/// assert_eq!(Literal(b"\xffa").to_string(), r#"*b"\xffa""#);
+/// assert_eq!(Literal(&-128i8).to_string(), "-128i8");
+/// ```
+pub struct Literal<'a, K: ?Sized>(pub &'a K);
+
+impl<K: Key + ?Sized> fmt::Display for Literal<'_, K> {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        let mut text = String::new();
+        self.0.write_literal(&mut text);
+        f.write_str(&text)
+    }
+}
+
+/// The escape that `c` takes inside a text or character literal closed by
+/// `quote`, if any.
+///
+/// Required: the backslash, the closing quote, a carriage return (a bare one
+/// is not allowed in a literal) and the bidirectional controls U+202A–U+202E
+/// and U+2066–U+2069 (rustc rejects them in literals by default). The other
+/// line breaks, controls, invisible format characters and spaces other than
+/// U+0020 are escaped too, so that every entry stays on one line and the
+/// generated file shows what its keys hold. Everything else is written as is.
+fn text_escape(c: char, quote: char) -> Option<Escape> {
+    let named = match c {
+        '\\' => "\\\\",
+        '\n' => "\\n",
+        '\r' => "\\r",
+        '\t' => "\\t",
+        '\0' => "\\0",
+        '"' if quote == '"' => "\\\"",
+        '\'' if quote == '\'' => "\\'",
+        _ if is_hidden(c) => return Some(Escape::Unicode(c)),
+        _ => return None,
+    };
+    Some(Escape::Named(named))
+}
+
+enum Escape {
+    Named(&'static str),
+    Unicode(char),
+}
+
+impl Escape {
+    fn write(&self, out: &mut String) {
+        match self {
+            Escape::Named(text) => out.push_str(text),
+            // Writing to a String cannot fail.
+            Escape::Unicode(c) => {
+                let _ = write!(out, "\\u{{{:x}}}", u32::from(*c));
+            }
+        }
+    }
+}
+
+/// Controls, line and paragraph separators, format characters (zero-width
+/// and bidirectional marks, the byte order mark, tags) and spaces other
+/// than U+0020.
+fn is_hidden(c: char) -> bool {
+    matches!(
+        u32::from(c),
+        0x00..=0x1f
+            | 0x7f..=0xa0
+            | 0xad
+            | 0x061c
+            | 0x1680
+            | 0x180e
+            | 0x2000..=0x200f
+            | 0x2028..=0x202f
+            | 0x205f..=0x206f
+            | 0x3000
+            | 0xfeff
+            | 0xfff9..=0xfffb
+            | 0xe0000..=0xe007f
+    )
+}
+
+/// Printable ASCII that no literal escapes: everything from the space to
+/// the tilde but the two quotes and the backslash.
+fn is_plain_ascii(byte: u8) -> bool {
+    matches!(byte, b' '..=b'~') && !matches!(byte, b'"' | b'\'' | b'\\')
+}
+
+/// Writes `text` between `quote`s, copying runs that need no escape whole.
+fn write_quoted(text: &str, quote: char, out: &mut String) {
+    out.push(quote);
+    // Most keys are plain ASCII: one scan of the bytes, one copy.
+    if text.bytes().all(is_plain_ascii) {
+        out.push_str(text);
+        out.push(quote);
+        return;
+    }
+    let mut run = 0;
+    for (i, c) in text.char_indices() {
+        let Some(escape) = text_escape(c, quote) else {
+            continue;
+        };
+        out.push_str(&text[run..i]);
+        escape.write(out);
+        run = i + c.len_utf8();
+    }
+    out.push_str(&text[run..]);
+    out.push(quote);
+}
+
+/// Writes `b"…"`: printable ASCII as is, the usual named escapes, every
+/// other byte as `\xNN`.
+fn write_byte_string(bytes: &[u8], out: &mut String) {
+    out.push_str("b\"");
+    for &byte in bytes {
+        let named = match byte {
+            b'\\' => "\\\\",
+            b'"' => "\\\"",
+            b'\n' => "\\n",
+            b'\r' => "\\r",
+            b'\t' => "\\t",
+            b'\0' => "\\0",
+            b' '..=b'~' => {
+                out.push(char::from(byte));
+                continue;
+            }
+            _ => {
+                const HEX: &[u8; 16] = b"0123456789abcdef";
+                out.push_str("\\x");
+                out.push(char::from(HEX[usize::from(byte >> 4)]));
+                out.push(char::from(HEX[usize::from(byte & 15)]));
+                continue;
+            }
+        };
+        out.push_str(named);
+    }
+    out.push('"');
+}
+
+macro_rules! text_keys {
+    ($($t:ty),*) => {$(
+        impl private::KeyImpl for $t {
+            fn write_literal(&self, out: &mut String) {
+                write_quoted(self, '"', out);
+            }
+
+            fn write_hash_input(&self, out: &mut Vec<u8>) {
+                out.extend_from_slice(self.as_bytes());
+            }
+        }
+
+        impl Key for $t {}
+    )*};
+}
+
+text_keys!(str, &str, String);
+
+macro_rules! byte_string_keys {
+    ($([$($generics:tt)*] $t:ty;)*) => {$(
+        impl<$($generics)*> private::KeyImpl for $t {
+            fn write_literal(&self, out: &mut String) {
+                write_byte_string(&self[..], out);
+            }
+
+            fn write_hash_input(&self, out: &mut Vec<u8>) {
+                out.extend_from_slice(&self[..]);
+            }
+        }
+
+        impl<$($generics)*> Key for $t {}
+    )*};
+}
+
+byte_string_keys! {
+    [] [u8];
+    [] &[u8];
+    [] Vec<u8>;
+    [const N: usize] &[u8; N];
+}
+
+/// `*b"…"`: the dereferenced byte string is an array `[u8; N]` by value, the
+/// key type a macro user gets for `*b"…"` or `[1u8, 2, …]`.
+impl<const N: usize> private::KeyImpl for [u8; N] {
+    fn write_literal(&self, out: &mut String) {
+        out.push('*');
+        write_byte_string(self, out);
+    }
+
+    fn write_hash_input(&self, out: &mut Vec<u8>) {
+        out.extend_from_slice(self);
+    }
+}
+
+impl<const N: usize> Key for [u8; N] {}
+
+impl private::KeyImpl for char {
+    fn write_literal(&self, out: &mut String) {
+        let mut utf8 = [0; 4];
+        write_quoted(self.encode_utf8(&mut utf8), '\'', out);
+    }
+
+    // A character is hashed as its scalar value.
+    fn write_hash_input(&self, out: &mut Vec<u8>) {
+        out.extend_from_slice(&u32::from(*self).to_le_bytes());
+    }
+}
+
+impl Key for char {}
+
+impl private::KeyImpl for bool {
+    fn write_literal(&self, out: &mut String) {
+        out.push_str(if *self { "true" } else { "false" });
+    }
+
+    fn write_hash_input(&self, out: &mut Vec<u8>) {
+        out.push(u8::from(*self));
+    }
+}
+
+impl Key for bool {}
+
+// Decimal with the type's suffix; a negative value carries its minus sign in
+// front (`-5i8`), which the macros read as the negation of the literal.
+// `-128i8` reads back as the minimum too: the literal 128i8 alone is already
+// -128 to the macros, and rustc accepts the negated form.
+macro_rules! integer_keys {
+    ($($t:ident)*) => {$(
+        impl private::KeyImpl for $t {
+            fn write_literal(&self, out: &mut String) {
+                // Writing to a String cannot fail.
+                let _ = write!(out, "{}{}", self, stringify!($t));
+            }
+
+            // Two's complement at the type's width, least significant byte first.
+            fn write_hash_input(&self, out: &mut Vec<u8>) {
+                out.extend_from_slice(&self.to_le_bytes());
+            }
+        }
+
+        impl Key for $t {}
+    )*};
+}
+
+integer_keys!(i8 i16 i32 i64 i128 u8 u16 u32 u64 u128);
+
+#[cfg(test)]
+mod tests {
+    use super::*;
+
+    fn literal<K: Key + ?Sized>(key: &K) -> String {
+        Literal(key).to_string()
+    }
+
+    fn input<K: Key + ?Sized>(key: &K) -> Vec<u8> {
+        let mut bytes = Vec::new();
+        key.write_hash_input(&mut bytes);
+        bytes
+    }
+
+    #[test]
+    fn text_literals() {
+        let cases: &[(&str, &str)] = &[
+            ("", r#""""#),
+            ("plain words", r#""plain words""#),
+            ("é ü 日本 😀", r#""é ü 日本 😀""#),
+            (
+                "quote\" back\\slash 'single'",
+                r#""quote\" back\\slash 'single'""#,
+            ),
+            ("\n\r\t\0", r#""\n\r\t\0""#),
+            ("\u{1}\u{1f}\u{7f}", r#""\u{1}\u{1f}\u{7f}""#),
+            ("\u{85}\u{a0}\u{ad}", r#""\u{85}\u{a0}\u{ad}""#),
+            (
+                "a\u{202e}b\u{2066}c\u{2069}",
+                r#""a\u{202e}b\u{2066}c\u{2069}""#,
+            ),
+            (
+                "\u{200b}\u{2028}\u{2029}\u{feff}",
+                r#""\u{200b}\u{2028}\u{2029}\u{feff}""#,
+            ),
+            ("\u{3000}\u{e0041}", r#""\u{3000}\u{e0041}""#),
+            ("\u{10ffff}\u{e000}", "\"\u{10ffff}\u{e000}\""),
+        ];
+        for (text, expected) in cases {
+            assert_eq!(literal(text), *expected, "text {:?}", text);
+            assert_eq!(literal(*text), *expected, "str {:?}", text);
+            assert_eq!(literal(&text.to_string()), *expected, "String {:?}", text);
+        }
+    }
+
+    #[test]
+    fn char_literals() {
+        let cases: &[(char, &str)] = &[
+            ('a', "'a'"),
+            ('\'', r"'\''"),
+            ('"', "'\"'"),
+            ('\\', r"'\\'"),
+            ('\n', r"'\n'"),
+            ('\0', r"'\0'"),
+            ('é', "'é'"),
+            ('\u{202e}', r"'\u{202e}'"),
+            ('\u{10ffff}', "'\u{10ffff}'"),
+        ];
+        for (c, expected) in cases {
+            assert_eq!(literal(c), *expected, "char {:?}", c);
+        }
+    }
+
+    #[test]
+    fn byte_string_literals() {
+        let cases: &[(&[u8], &str)] = &[
+            (b"", r#"b"""#),
+            (b"ab", r#"b"ab""#),
+            (b"\"\\\n\r\t\0", r#"b"\"\\\n\r\t\0""#),
+            (b"\x01\x7f\x80\xff", r#"b"\x01\x7f\x80\xff""#),
+            ("é".as_bytes(), r#"b"\xc3\xa9""#),
+            (b"a'b ~", r#"b"a'b ~""#),
+        ];
+        for (bytes, expected) in cases {
+            assert_eq!(literal(bytes), *expected, "bytes {:?}", bytes);
+            assert_eq!(literal(*bytes), *expected, "[u8] {:?}", bytes);
+            assert_eq!(literal(&bytes.to_vec()), *expected, "Vec {:?}", bytes);
+        }
+        assert_eq!(literal(&b"a\xff"), r#"b"a\xff""#);
+        assert_eq!(literal(b"a\xff"), r#"*b"a\xff""#);
+        assert_eq!(literal(&[0u8; 0]), r#"*b"""#);
+    }
+
+    #[test]
+    fn integer_and_bool_literals() {
+        let cases: &[(String, &str)] = &[
+            (literal(&0u8), "0u8"),
+            (literal(&u8::MAX), "255u8"),
+            (literal(&-5i8), "-5i8"),
+            (literal(&i8::MIN), "-128i8"),
+            (literal(&i16::MIN), "-32768i16"),
+            (literal(&u32::MAX), "4294967295u32"),
+            (literal(&i64::MIN), "-9223372036854775808i64"),
+            (literal(&u64::MAX), "18446744073709551615u64"),
+            (
+                literal(&i128::MIN),
+                "-170141183460469231731687303715884105728i128",
+            ),
+            (
+                literal(&i128::MAX),
+                "170141183460469231731687303715884105727i128",
+            ),
+            (
+                literal(&u128::MAX),
+                "340282366920938463463374607431768211455u128",
+            ),
+            (literal(&true), "true"),
+            (literal(&false), "false"),
+        ];
+        for (written, expected) in cases {
+            assert_eq!(written, expected);
+        }
+    }
+
+    // The bytes the zil runtime hashes for a probe of each type.
+    #[test]
+    fn hash_inputs() {
+        let cases: &[(Vec<u8>, &[u8])] = &[
+            (input(&"é"), &[0xc3, 0xa9]),
+            (input(&String::from("ab")), b"ab"),
+            (input(&&b"ab"[..]), b"ab"),
+            (input(b"ab"), b"ab"),
+            (input(&b"ab"), b"ab"),
+            (input(&'é'), &[0xe9, 0, 0, 0]),
+            (input(&true), &[1]),
+            (input(&false), &[0]),
+            (input(&-1i8), &[0xff]),
+            (input(&-2i16), &[0xfe, 0xff]),
+            (input(&0x0102_0304u32), &[4, 3, 2, 1]),
+            (
+                input(&-2i128),
+                &[
+                    0xfe, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+                    0xff, 0xff, 0xff,
+                ],
+            ),
+            (input(&1u64), &[1, 0, 0, 0, 0, 0, 0, 0]),
+        ];
+        for (written, expected) in cases {
+            assert_eq!(written.as_slice(), *expected);
+        }
+    }
+}

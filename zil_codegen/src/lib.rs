@@ -1,0 +1,51 @@
+//! Code generation for build scripts: the static perfect-hash maps and sets
+//! of [zil](https://docs.rs/zil), built from keys that a build script reads
+//! from a data file, written as Rust source for the crate to `include!`.
+//!
+//! The builders [`Map`], [`OrderedMap`], [`Set`] and [`OrderedSet`] run the
+//! same generator as the macros `zil_map!`, `zil_ordered_map!`, `zil_set!`
+//! and `zil_ordered_set!`, and [`build`](Map::build) gives the very struct
+//! expression the matching macro expands to for the same keys in the same
+//! order: the same hash key, displacements, slot order and indices. A table
+//! can move between a macro and a data file without a change in behaviour.
+//!
+//! Keys are Rust values ([`Key`] lists the types), written into the output as
+//! the literals the macros accept; values are Rust expression text, written
+//! as given.
+//!
+//! ```no_run
+//! // build.rs
+//! use std::io::Write;
+//!
+//! let mut types = zil_codegen::Map::new();
+//! for line in std::fs::read_to_string("mime.tsv").unwrap().lines() {
+//!     let (extension, mime) = line.split_once('\t').unwrap();
+//!     let value = zil_codegen::Literal(mime).to_string();
+//!     types.entry(extension.to_string(), &value);
+//! }
+//! let path = std::path::Path::new(&std::env::var("OUT_DIR").unwrap()).join("mime.rs");
+//! let mut out = std::io::BufWriter::new(std::fs::File::create(path).unwrap());
+//! writeln!(out, "{}", types.build().unwrap()).unwrap();
+//! ```
+//!
+//! ```ignore
+//! // src/lib.rs
+//! static TYPES: zil::Map<&str, &str> = include!(concat!(env!("OUT_DIR"), "/mime.rs"));
+//! ```
+//!
+//! The crate that includes the text depends on `zil` (the runtime alone,
+//! `default-features = false`, is enough); `zil_codegen` is a build
+//! dependency.
+
+mod builder;
+mod error;
+mod generate;
+mod key;
+
+pub use builder::{Code, Map, OrderedMap, OrderedSet, Set};
+pub use error::Error;
+pub use key::{Key, Literal};
+
+// The generator's C++ that src/generate.cpp calls: link its libraries.
+use zil_generator as _;
+use zil_shared as _;

@@ -1,0 +1,245 @@
+//! The generated text: its exact layout for small tables, and the errors.
+
+use zil_codegen::{Error, Map, OrderedMap, OrderedSet, Set};
+
+const FIRST_KEY: &str = "12913932095322966823u64";
+
+#[test]
+fn empty_structures() {
+    let map = Map::<&str>::new();
+    let ordered = OrderedMap::<&str>::new();
+    let set = Set::<u8>::new();
+    let ordered_set = OrderedSet::<u8>::new();
+    let cases = [
+        (
+            map.build().unwrap().to_string(),
+            format!("zil::Map {{\n    key: {FIRST_KEY},\n    disps: &[],\n    entries: &[],\n}}"),
+        ),
+        (
+            ordered.build().unwrap().to_string(),
+            format!(
+                "zil::OrderedMap {{\n    key: {FIRST_KEY},\n    disps: &[],\n    idxs: &[],\n    entries: &[],\n}}"
+            ),
+        ),
+        (
+            set.build().unwrap().to_string(),
+            format!(
+                "zil::Set {{\n    map: zil::Map {{\n        key: {FIRST_KEY},\n        disps: &[],\n        entries: &[],\n    }}\n}}"
+            ),
+        ),
+        (
+            ordered_set.build().unwrap().to_string(),
+            format!(
+                "zil::OrderedSet {{\n    map: zil::OrderedMap {{\n        key: {FIRST_KEY},\n        disps: &[],\n        idxs: &[],\n        entries: &[],\n    }}\n}}"
+            ),
+        ),
+    ];
+    for (written, expected) in cases {
+        assert_eq!(written, expected);
+    }
+}
+
+// The generator's first attempt places "b" in slot 0 and "a" in slot 1.
+#[test]
+fn two_entries() {
+    let mut map = Map::new();
+    map.entry("a", "1").entry("b", "2");
+    let mut ordered = OrderedMap::new();
+    ordered.entry("a", "1").entry("b", "2");
+    let set: Set<&str> = ["a", "b"].into_iter().collect();
+    let ordered_set: OrderedSet<&str> = ["a", "b"].into_iter().collect();
+    let cases = [
+        (
+            map.build().unwrap().to_string(),
+            "zil::Map {
+    key: 12913932095322966823u64,
+    disps: &[
+        (0u32, 0u32)
+    ],
+    entries: &[
+        (\"b\", 2),
+        (\"a\", 1)
+    ],
+}",
+        ),
+        (
+            ordered.build().unwrap().to_string(),
+            "zil::OrderedMap {
+    key: 12913932095322966823u64,
+    disps: &[
+        (0u32, 0u32)
+    ],
+    idxs: &[
+        1usize, 0usize
+    ],
+    entries: &[
+        (\"a\", 1),
+        (\"b\", 2)
+    ],
+}",
+        ),
+        (
+            set.build().unwrap().to_string(),
+            "zil::Set {
+    map: zil::Map {
+        key: 12913932095322966823u64,
+        disps: &[
+            (0u32, 0u32)
+        ],
+        entries: &[
+            (\"b\", ()),
+            (\"a\", ())
+        ],
+    }
+}",
+        ),
+        (
+            ordered_set.build().unwrap().to_string(),
+            "zil::OrderedSet {
+    map: zil::OrderedMap {
+        key: 12913932095322966823u64,
+        disps: &[
+            (0u32, 0u32)
+        ],
+        idxs: &[
+            1usize, 0usize
+        ],
+        entries: &[
+            (\"a\", ()),
+            (\"b\", ())
+        ],
+    }
+}",
+        ),
+    ];
+    for (written, expected) in cases {
+        assert_eq!(written, expected);
+    }
+}
+
+// Seven one-letter keys take the third hash key; two buckets, seven slots.
+// Displacements go four to a line and indices eight, entries one per line.
+#[test]
+fn rows_of_packed_arrays() {
+    let letters = ["a", "b", "c", "d", "e", "f", "g"];
+    let ordered: OrderedSet<&str> = letters.into_iter().collect();
+    let text = ordered.build().unwrap().to_string();
+    assert!(text.contains(
+        "        key: 10121458955350035957u64,
+        disps: &[
+            (0u32, 4u32), (1u32, 0u32)
+        ],
+        idxs: &[
+            4usize, 3usize, 2usize, 6usize, 1usize, 5usize, 0usize
+        ],
+"
+    ));
+    let keys: Vec<u32> = (0..41).collect();
+    let map: Set<u32> = keys.iter().copied().collect();
+    let text = map.build().unwrap().to_string();
+    let lines: Vec<&str> = text.lines().collect();
+    let disps = lines
+        .iter()
+        .position(|line| line.ends_with("disps: &["))
+        .unwrap();
+    // 41 keys: nine buckets, so rows of 4, 4 and 1 pairs.
+    let rows: Vec<usize> = lines[disps + 1..disps + 4]
+        .iter()
+        .map(|row| row.matches("u32)").count())
+        .collect();
+    assert_eq!(rows, [4, 4, 1]);
+    assert!(lines[disps + 1].ends_with("),") && lines[disps + 3].ends_with(')'));
+    assert_eq!(lines[disps + 4], "        ],");
+    let entries: Vec<&&str> = lines
+        .iter()
+        .filter(|line| line.ends_with("u32, ()),") || line.ends_with("u32, ())"))
+        .collect();
+    assert_eq!(entries.len(), 41, "one entry per line");
+}
+
+#[test]
+fn duplicate_keys() {
+    fn map_error(keys: &[&str]) -> Error {
+        let mut map = Map::new();
+        for key in keys {
+            map.entry(*key, "()");
+        }
+        map.build().err().expect("duplicates are an error")
+    }
+    let duplicate = |key: &str, first, second| Error::DuplicateKey {
+        key: key.to_string(),
+        first,
+        second,
+    };
+    let cases = [
+        (map_error(&["a", "b", "a"]), duplicate("\"a\"", 0, 2)),
+        // The first repetition in input order, paired with the earliest equal key.
+        (
+            map_error(&["x", "q\n", "y", "z", "y", "q\n", "q\n"]),
+            duplicate("\"y\"", 2, 4),
+        ),
+        (map_error(&["", ""]), duplicate("\"\"", 0, 1)),
+        (
+            [-1i8, 5, i8::MIN, 5]
+                .into_iter()
+                .collect::<Set<i8>>()
+                .build()
+                .err()
+                .unwrap(),
+            duplicate("5i8", 1, 3),
+        ),
+        (
+            [*b"ab", *b"cd", *b"ab"]
+                .into_iter()
+                .collect::<OrderedSet<[u8; 2]>>()
+                .build()
+                .err()
+                .unwrap(),
+            duplicate("*b\"ab\"", 0, 2),
+        ),
+        (
+            [vec![0xffu8], vec![], vec![]]
+                .into_iter()
+                .collect::<Set<Vec<u8>>>()
+                .build()
+                .err()
+                .unwrap(),
+            duplicate("b\"\"", 1, 2),
+        ),
+    ];
+    for (found, expected) in cases {
+        assert_eq!(found, expected);
+    }
+    assert_eq!(
+        map_error(&["html", "htm", "html"]).to_string(),
+        "duplicate key \"html\" at positions 0 and 2"
+    );
+}
+
+// Keys of one type never mix kinds, so values with equal hash input are
+// exactly the duplicates: distinct keys of every type build.
+#[test]
+fn distinct_keys_of_every_type_build() {
+    assert!([true, false]
+        .into_iter()
+        .collect::<Set<bool>>()
+        .build()
+        .is_ok());
+    assert!(['a', 'b', '\0']
+        .into_iter()
+        .collect::<Set<char>>()
+        .build()
+        .is_ok());
+    assert!([0u128, u128::MAX, 1]
+        .into_iter()
+        .collect::<Set<u128>>()
+        .build()
+        .is_ok());
+    assert!([&b""[..], b"\0", b"\0\0"]
+        .into_iter()
+        .collect::<Set<&[u8]>>()
+        .build()
+        .is_ok());
+    let strings: OrderedSet<String> = (0..1000).map(|i| format!("key{}", i)).collect();
+    assert!(strings.build().is_ok());
+}
