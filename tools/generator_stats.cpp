@@ -6,6 +6,11 @@
 //       distribution behind max_attempts(). --scale multiplies the list counts.
 //   generator-stats time [--seed S] N...
 //       Wall time of generate_hash for N random keys of 3 to 14 lowercase letters.
+//   generator-stats compare [--seed S] N...
+//       For N random keys of 3 to 14 lowercase letters, runs every attempt of
+//       the search with both the fast placement and the literal one, times
+//       them and checks that the two give the same result, attempt by attempt.
+//       Exit status 1 when they differ, or when no attempt succeeds.
 //   generator-stats hopeless [--seed S] [--limit SECONDS] N...
 //       Wall time of a search over N entries that cannot succeed (two entries
 //       with equal input) if the identical-input check had not caught it: runs
@@ -125,9 +130,53 @@ int run_time(std::uint64_t seed, const std::vector<std::size_t>& sizes) {
   return 0;
 }
 
+bool same_state(const std::optional<zil::HashState>& a, const std::optional<zil::HashState>& b) {
+  if (a.has_value() != b.has_value()) return false;
+  if (!a) return true;
+  return a->key == b->key && a->disps == b->disps && a->map == b->map;
+}
+
+int run_compare(std::uint64_t seed, const std::vector<std::size_t>& sizes) {
+  std::mt19937_64 random(seed);
+  for (std::size_t n : sizes) {
+    const std::vector<std::string> keys = random_keys(random, n, 3, 14);
+    zil::KeyStream stream;
+    std::vector<zil::Hashes> hashes(n);
+    bool solved = false;
+    for (std::size_t attempt = 1; attempt <= zil::max_attempts(n) && !solved; ++attempt) {
+      const std::uint64_t key = stream.next();
+      Clock::time_point start = Clock::now();
+      for (std::size_t i = 0; i < n; ++i) hashes[i] = zil::hash(keys[i], key);
+      const double hashing = seconds_since(start);
+      start = Clock::now();
+      const std::optional<zil::HashState> fast = zil::try_generate_hash(hashes, key);
+      const double fast_time = seconds_since(start);
+      start = Clock::now();
+      const std::optional<zil::HashState> literal =
+          zil::internal::try_generate_hash_literal(hashes, key);
+      const double literal_time = seconds_since(start);
+      const bool same = same_state(fast, literal);
+      std::printf(
+          "%zu keys, attempt %zu, key %llu: hashing %.3f s, fast %.3f s, literal %.3f s (%.1fx): "
+          "%s, %s\n",
+          n, attempt, static_cast<unsigned long long>(key), hashing, fast_time, literal_time,
+          literal_time / fast_time, literal ? "solved" : "no state",
+          same ? "identical" : "DIFFERENT");
+      std::fflush(stdout);
+      if (!same) return 1;
+      solved = literal.has_value();
+    }
+    if (!solved) {
+      std::printf("%zu keys: no hash state within max_attempts\n", n);
+      return 1;
+    }
+  }
+  return 0;
+}
+
 // Runs the search loop of generate_hash_from_inputs (hash every entry under
 // the next key, one attempt) over entries whose last input repeats the first,
-// which the real search would have refused up front. Stops after `limit`
+// which the real search refuses once its first attempt has failed. Stops after `limit`
 // seconds and extrapolates to max_attempts(n).
 int run_hopeless(std::uint64_t seed, const std::vector<std::size_t>& sizes, double limit) {
   std::mt19937_64 random(seed);
@@ -161,6 +210,7 @@ int usage() {
   std::fprintf(stderr,
                "usage: generator-stats attempts [--seed S] [--scale F]\n"
                "       generator-stats time [--seed S] N...\n"
+               "       generator-stats compare [--seed S] N...\n"
                "       generator-stats hopeless [--seed S] [--limit SECONDS] N...\n");
   return 2;
 }
@@ -187,6 +237,7 @@ int main(int argc, char** argv) {
   }
   if (mode == "attempts") return run_attempts(seed, scale);
   if (mode == "time" && !sizes.empty()) return run_time(seed, sizes);
+  if (mode == "compare" && !sizes.empty()) return run_compare(seed, sizes);
   if (mode == "hopeless" && !sizes.empty()) return run_hopeless(seed, sizes, limit);
   return usage();
 }

@@ -125,9 +125,13 @@ Digest128 digest_of(ByteSpan input) {
 
 }  // namespace
 
-// The literal search: buckets largest first, each taking the first working
-// pair in (d1, d2) order. Faster searches must give exactly this result.
-std::optional<HashState> try_generate_hash(const std::vector<Hashes>& hashes, std::uint64_t key) {
+namespace internal {
+
+// The literal search: buckets largest first, each trying every pair in (d1, d2)
+// order, one by one, until one works. The fast search in placement.cpp must
+// give exactly this result; the tests and tools compare the two.
+std::optional<HashState> try_generate_hash_literal(const std::vector<Hashes>& hashes,
+                                                   std::uint64_t key) {
   if (hashes.size() > kMaxEntries) return std::nullopt;
   const auto n = static_cast<std::uint32_t>(hashes.size());
   const std::uint32_t b = n / kBucketSize + (n % kBucketSize != 0 ? 1 : 0);
@@ -152,6 +156,8 @@ std::optional<HashState> try_generate_hash(const std::vector<Hashes>& hashes, st
   return state;
 }
 
+}  // namespace internal
+
 // A second guard behind the identical-input check, against lists that no key
 // separates but that the check missed (none are known: with distinct inputs a
 // fresh key gives fresh, independent hash words).
@@ -168,12 +174,14 @@ std::optional<HashState> try_generate_hash(const std::vector<Hashes>& hashes, st
 // as n * n pair checks, plus a fixed overhead (hashing n entries, allocating
 // the working lists) worth some 64 checks. The bound spends a budget of 2^28
 // pair checks across the attempts, which measured under 7 seconds for any size
-// up to 3 000 entries (`generator-stats hopeless`): millions of attempts for
-// tiny lists, 26 672 for 100 entries, 268 for 1 000, that is 1 000 times the
-// observed worst and more below 100 entries and about 90 times at 1 000. At
-// least 16, so larger lists keep a margin (their observed worst is 1); from
-// about 10 000 entries on a single hopeless attempt is itself slow, and only the
-// identical-input check keeps those searches short.
+// up to 3 000 entries (`generator-stats hopeless`) with the literal search:
+// millions of attempts for tiny lists, 26 672 for 100 entries, 268 for 1 000,
+// that is 1 000 times the observed worst and more below 100 entries and about
+// 90 times at 1 000. At least 16, so larger lists keep a margin (their
+// observed worst is 1). The fast placement tests 64 values of d2 at once and
+// rules out a d1 at once when two members share a slot, so the same searches
+// (one entry repeated) now take under 1.5 seconds, and the 16 attempts over
+// 100 000 entries about 0.1 s.
 std::size_t max_attempts(std::size_t n) {
   constexpr std::uint64_t kBudget = std::uint64_t{1} << 28;
   constexpr std::uint64_t kAttemptOverhead = 64;
@@ -211,7 +219,16 @@ std::optional<GenerateError> find_identical_inputs(const HashInputs& inputs) {
   return earliest;
 }
 
-GenerateResult generate_hash_from_inputs(const HashInputs& inputs) {
+namespace internal {
+
+// Two entries with identical input share a bucket and a slot under every pair,
+// so no attempt can succeed for them: a successful first attempt proves there
+// are none. The identical-input check (a second hash of every entry and a
+// sort, costlier than a whole attempt on large lists) therefore runs only once
+// the first attempt has failed, which leaves every result as it would be with
+// the check first. The fast search refutes such a list quickly: the two
+// entries have equal shifts under every d1.
+GenerateResult search_after_first(const HashInputs& inputs, KeyStream& keys) {
   GenerateResult result;
   if (std::optional<GenerateError> identical = find_identical_inputs(inputs)) {
     result.error = *identical;
@@ -221,16 +238,28 @@ GenerateResult generate_hash_from_inputs(const HashInputs& inputs) {
   result.error = GenerateError{GenerateFailure::AttemptsExhausted, 0, 0};
   if (n > kMaxEntries) return result;
 
-  KeyStream keys;
   std::vector<Hashes> hashes(n);
   const std::size_t attempts = max_attempts(n);
-  for (std::size_t attempt = 0; attempt < attempts; ++attempt) {
+  for (std::size_t attempt = 1; attempt < attempts; ++attempt) {
     const std::uint64_t key = keys.next();
     for (std::size_t i = 0; i < n; ++i) hashes[i] = hash(inputs.input(i), key);
     result.state = try_generate_hash(hashes, key);
     if (result.state) return result;
   }
   return result;
+}
+
+}  // namespace internal
+
+GenerateResult generate_hash_from_inputs(const HashInputs& inputs) {
+  KeyStream keys;
+  const std::uint64_t key = keys.next();
+  std::vector<Hashes> hashes(inputs.size());
+  for (std::size_t i = 0; i < inputs.size(); ++i) hashes[i] = hash(inputs.input(i), key);
+  GenerateResult result;
+  result.state = try_generate_hash(hashes, key);
+  if (result.ok()) return result;
+  return internal::search_after_first(inputs, keys);
 }
 
 }  // namespace zil

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 #include <ostream>
-#include <random>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "random_entries.h"
 
 namespace zil {
 
@@ -17,6 +17,8 @@ void PrintTo(const Displacement& d, std::ostream* out) {
 }
 
 namespace {
+
+using testing_support::EntryMaker;
 
 constexpr std::uint64_t kFirstKey = 12913932095322966823ULL;
 constexpr std::uint64_t kSecondKey = 15467950696543387533ULL;
@@ -38,8 +40,6 @@ HashInputs inputs_of_texts(const std::vector<std::string>& texts) {
   }
   return inputs;
 }
-
-std::vector<std::uint8_t> bytes_of(ByteSpan span) { return {span.data, span.data + span.size}; }
 
 // The invariant every hash state must satisfy for the entries it was made for:
 // each entry's slot maps back to it, `map` is a permutation, `disps` has one
@@ -113,6 +113,15 @@ TEST(TryGenerateHash, FailedFirstAttemptLeadsToTheSecondKey) {
   EXPECT_EQ(second->disps, (std::vector<Displacement>{{2, 0}}));
 }
 
+// The production search and the literal one it must match; the hand-made
+// cases below hold for both.
+struct Search {
+  const char* name;
+  std::optional<HashState> (*attempt)(const std::vector<Hashes>&, std::uint64_t);
+};
+const Search kSearches[] = {{"fast", try_generate_hash},
+                            {"literal", internal::try_generate_hash_literal}};
+
 struct PlacementCase {
   const char* rule;
   std::vector<Hashes> hashes;  // {select, scale, offset}
@@ -145,13 +154,15 @@ TEST(TryGenerateHash, PlacementFollowsTheSearchOrder) {
        {{2, 1}, {0, 0}},
        {1, 2, 3, 4, 5, 0}},
   };
-  for (const PlacementCase& c : cases) {
-    SCOPED_TRACE(c.rule);
-    const std::optional<HashState> state = try_generate_hash(c.hashes, 42);
-    ASSERT_TRUE(state.has_value());
-    EXPECT_EQ(state->key, 42u);
-    EXPECT_EQ(state->disps, c.disps);
-    EXPECT_EQ(state->map, c.map);
+  for (const Search& search : kSearches) {
+    for (const PlacementCase& c : cases) {
+      SCOPED_TRACE(::testing::Message() << search.name << ": " << c.rule);
+      const std::optional<HashState> state = search.attempt(c.hashes, 42);
+      ASSERT_TRUE(state.has_value());
+      EXPECT_EQ(state->key, 42u);
+      EXPECT_EQ(state->disps, c.disps);
+      EXPECT_EQ(state->map, c.map);
+    }
   }
 }
 
@@ -162,83 +173,11 @@ TEST(TryGenerateHash, EqualHashWordsInOneBucketNeverFit) {
       hashes.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i * 7919), 3});
     }
     hashes.back() = hashes.front();
-    EXPECT_FALSE(try_generate_hash(hashes, 1).has_value()) << n << " entries";
+    for (const Search& search : kSearches) {
+      EXPECT_FALSE(search.attempt(hashes, 1).has_value()) << search.name << ", " << n << " entries";
+    }
   }
 }
-
-// Random distinct entries of one kind (or of mixed kinds): each candidate is
-// recorded, and kept only when no earlier entry fed the same bytes.
-class EntryMaker {
- public:
-  explicit EntryMaker(std::uint64_t seed) : random_(seed) {}
-
-  HashInputs make(const std::string& kind, std::size_t n) {
-    HashInputs inputs;
-    std::set<std::vector<std::uint8_t>> seen;
-    while (inputs.size() < n) {
-      HashInputs candidate;
-      record(kind, candidate);
-      candidate.finish_entry();
-      if (!seen.insert(bytes_of(candidate.input(0))).second) continue;
-      inputs.write(candidate.bytes.data(), candidate.bytes.size());
-      inputs.finish_entry();
-    }
-    return inputs;
-  }
-
- private:
-  std::uint64_t draw(std::uint64_t bound) { return random_() % bound; }
-
-  template <class T>
-  void feed(T value, HashInputs& out) {
-    zil_hash(value, out);
-  }
-
-  void record(const std::string& kind, HashInputs& out) {
-    if (kind == "text") return feed(random_text(), out);
-    if (kind == "bytes") return feed(random_bytes(), out);
-    if (kind == "u32") return feed(static_cast<std::uint32_t>(random_()), out);
-    if (kind == "i64") return feed(static_cast<std::int64_t>(random_()), out);
-    if (kind == "char") return feed(static_cast<char32_t>(draw(0xD800)), out);
-    record_mixed(out);
-  }
-
-  void record_mixed(HashInputs& out) {
-    switch (draw(6)) {
-      case 0:
-        return feed(random_text(), out);
-      case 1:
-        return feed(static_cast<std::uint8_t>(random_()), out);
-      case 2:
-        return feed(static_cast<std::int16_t>(random_()), out);
-      case 3:
-        return feed(static_cast<char32_t>(draw(0xD800)), out);
-      case 4:
-        return feed(U128{random_(), random_()}, out);
-      default:
-        return feed(draw(2) == 0, out);
-    }
-  }
-
-  std::string random_text() {
-    std::string text(1 + draw(12), 'a');
-    for (char& c : text) c = static_cast<char>('a' + draw(26));
-    return text;
-  }
-
-  // Short byte strings rich in 00 and FF, the bytes most likely to expose
-  // padding or length mistakes.
-  std::vector<std::uint8_t> random_bytes() {
-    std::vector<std::uint8_t> bytes(draw(20));
-    for (std::uint8_t& byte : bytes) {
-      const std::uint64_t pick = draw(4);
-      byte = pick == 0 ? 0x00 : pick == 1 ? 0xFF : static_cast<std::uint8_t>(random_());
-    }
-    return bytes;
-  }
-
-  std::mt19937_64 random_;
-};
 
 TEST(GenerateHash, InvariantHoldsOverAGridOfRandomLists) {
   const std::vector<std::string> kinds = {"text", "bytes", "u32", "i64", "char", "mixed"};

@@ -85,8 +85,19 @@ struct GenerateResult {
 };
 
 // One attempt with one hash key over precomputed hash words: the hash state, or
-// nothing when some bucket finds no pair.
+// nothing when some bucket finds no pair. Each bucket's pair is the first in
+// (d1, d2) order that fits, found with a bitmap of free slots that tests 64
+// values of d2 at once.
 std::optional<HashState> try_generate_hash(const std::vector<Hashes>& hashes, std::uint64_t key);
+
+namespace internal {
+
+// The same attempt searched literally, every pair tried one by one with
+// generation marks: the reference that try_generate_hash must match exactly.
+std::optional<HashState> try_generate_hash_literal(const std::vector<Hashes>& hashes,
+                                                   std::uint64_t key);
+
+}  // namespace internal
 
 // Maximum number of hash keys tried before a search gives up.
 std::size_t max_attempts(std::size_t n);
@@ -125,18 +136,48 @@ struct HashInputs {
 // Finds the earliest pair, by the later position, of entries with identical hash input.
 std::optional<GenerateError> find_identical_inputs(const HashInputs& inputs);
 
-// The whole search over recorded inputs: identical-input check, then attempts
-// with keys drawn from a fresh key stream until one succeeds or the bound is hit.
+// The whole search over recorded inputs: attempts with keys drawn from a fresh
+// key stream until one succeeds or the bound is hit; once the first attempt
+// has failed, the identical-input check ends hopeless searches.
 GenerateResult generate_hash_from_inputs(const HashInputs& inputs);
 
-// The hash state of `entries`, any iterable sequence of ZilHash values.
+namespace internal {
+
+// The search once the attempt with the first key of `keys` has failed:
+// identical-input check, then the attempts from the second key on.
+GenerateResult search_after_first(const HashInputs& inputs, KeyStream& keys);
+
+// The number of entries when the sequence has size(), else 0: lets the hash
+// list be sized once.
+template <class Seq> auto size_hint(const Seq& entries, int) -> decltype(entries.size()) {
+  return entries.size();
+}
+template <class Seq> std::size_t size_hint(const Seq&, long) { return 0; }
+
+}  // namespace internal
+
+// The hash state of `entries`, any iterable sequence of ZilHash values. Same
+// result as recording the entries and calling generate_hash_from_inputs, but
+// the first attempt (which succeeds for nearly every list of a thousand
+// entries or more) hashes the entries directly; their inputs are recorded only
+// when it fails.
 template <class Seq> GenerateResult generate_hash(const Seq& entries) {
+  KeyStream keys;
+  const std::uint64_t key = keys.next();
+  GenerateResult result;
+  {
+    std::vector<Hashes> hashes;
+    hashes.reserve(internal::size_hint(entries, 0));
+    for (const auto& entry : entries) hashes.push_back(hash(entry, key));
+    result.state = try_generate_hash(hashes, key);
+  }
+  if (result.ok()) return result;
   HashInputs inputs;
   for (const auto& entry : entries) {
     zil_hash(entry, inputs);
     inputs.finish_entry();
   }
-  return generate_hash_from_inputs(inputs);
+  return internal::search_after_first(inputs, keys);
 }
 
 }  // namespace zil

@@ -1,0 +1,375 @@
+// One attempt of the search, placed bucket by bucket with a bitmap of free
+// slots instead of pair by pair. The result is the literal search's to the
+// last bit: buckets largest first (equal sizes by ascending number), each
+// taking the first (d1, d2), d1 outer and d2 inner, under which all its members
+// land on free slots of their own.
+//
+// Why whole runs of d2 can be tested at once. For a member with hash words
+// (scale, offset) under a fixed d1, let base = scale * d1 + offset (mod 2^32)
+// and r = base mod n. Its slot under (d1, d2), d2 = 0 .. n - 1, is
+//
+//   (base + d2) mod 2^32 mod n  =  (r + d2) mod n        while base + d2 < 2^32,
+//                                  (r - c + d2) mod n    from then on,
+//
+// where c = 2^32 mod n: once the 32-bit sum wraps it loses 2^32, which moves
+// the slot back by c. The wrap comes at d2 = 2^32 - base, inside 0 .. n - 1
+// only when base > 2^32 - n, which is rare (probability about n / 2^32 per
+// member and d1) but must be exact. So the wrap points of the members cut
+// 0 .. n - 1 into a few segments (almost always one), and inside a segment
+// every member's slot is (shift + d2) mod n with a shift of its own.
+//
+// Inside a segment, then:
+//   - two members with equal shifts share a slot under every d2 of it, so the
+//     segment holds no pair (so members with equal hash words cost one check
+//     per d1, not n pairs);
+//   - otherwise all slots are distinct for every d2, and d2 fits exactly when
+//     every member's slot is free. Bit t of the free bitmap read from position
+//     (shift + d2) mod n says whether the member's slot under d2 + t is free,
+//     so the AND of those 64-bit windows over the members marks the fitting
+//     d2 among 64 at once, and the lowest set bit is the first of them.
+// Segments are taken in ascending d2 and d1 runs upwards, which keeps the
+// literal search's order.
+#include <algorithm>
+#include <cassert>
+#include <limits>
+#include <utility>
+
+#include "zil/generator.h"
+
+namespace zil {
+namespace {
+
+// Five entries per bucket on average: b = ceil(n / 5).
+constexpr std::uint32_t kBucketSize = 5;
+
+// Bucket numbers, slots and displacements are 32-bit values.
+constexpr std::size_t kMaxEntries = std::numeric_limits<std::uint32_t>::max();
+
+constexpr std::uint64_t kTwoTo32 = std::uint64_t{1} << 32;
+constexpr std::uint32_t kWordBits = 64;
+
+// The lowest set bit by de Bruijn multiplication: the isolated bit times a
+// de Bruijn sequence of order 6 leaves a distinct 6-bit pattern in the top bits
+// for each of the 64 positions, which a table turns back into the position.
+constexpr std::uint64_t kDeBruijn = 0x03F79D71B4CB0A89ULL;
+
+struct BitPositions {
+  unsigned char of_pattern[64] = {};
+  bool distinct = true;
+};
+
+constexpr BitPositions bit_positions() {
+  BitPositions table;
+  bool seen[64] = {};
+  for (unsigned bit = 0; bit < 64; ++bit) {
+    const auto pattern = static_cast<unsigned>(((std::uint64_t{1} << bit) * kDeBruijn) >> 58);
+    if (seen[pattern]) table.distinct = false;
+    seen[pattern] = true;
+    table.of_pattern[pattern] = static_cast<unsigned char>(bit);
+  }
+  return table;
+}
+
+constexpr BitPositions kBitPositions = bit_positions();
+static_assert(kBitPositions.distinct, "kDeBruijn must give every bit position its own pattern");
+
+// Index of the lowest set bit of a nonzero word.
+unsigned lowest_bit(std::uint64_t word) {
+  return kBitPositions.of_pattern[((word & (~word + 1)) * kDeBruijn) >> 58];
+}
+
+// A bucket member as the search reads it: its entry index, the two hash words
+// that place it, and the slot it gets.
+struct Member {
+  std::uint32_t entry;
+  std::uint32_t scale;
+  std::uint32_t offset;
+  std::uint32_t slot;
+};
+
+// The buckets in placement order, their members laid out in that same order so
+// that the search reads them front to back.
+struct Buckets {
+  std::vector<Member> members;        // bucket after bucket; ascending entries in each
+  std::vector<std::uint32_t> number;  // rank -> bucket number
+  std::vector<std::uint32_t> begin;   // rank -> its first member; b + 1 values
+
+  std::uint32_t size(std::uint32_t rank) const { return begin[rank + 1] - begin[rank]; }
+};
+
+// Two counting sorts: one on the bucket sizes, largest first, visiting bucket
+// numbers in ascending order (the literal search's stable order, in linear
+// time), then one that scatters the entries, in ascending order, to their
+// bucket's place in that order.
+Buckets group_buckets(const std::vector<Hashes>& hashes, std::uint32_t b) {
+  Buckets buckets;
+  // next[number]: first the bucket's size, then where its next member goes.
+  std::vector<std::uint32_t> next(b, 0);
+  for (const Hashes& h : hashes) ++next[h.select % b];
+  std::uint32_t largest = 0;
+  for (std::uint32_t size : next) largest = std::max(largest, size);
+
+  // first[largest - size]: the rank of the first bucket of that size.
+  std::vector<std::uint32_t> first(std::size_t{largest} + 2, 0);
+  for (std::uint32_t size : next) ++first[largest - size + 1];
+  for (std::uint32_t k = 0; k <= largest; ++k) first[k + 1] += first[k];
+  buckets.number.resize(b);
+  buckets.begin.resize(std::size_t{b} + 1);
+  for (std::uint32_t number = 0; number < b; ++number) {
+    buckets.number[first[largest - next[number]]++] = number;
+  }
+  std::uint32_t begin = 0;
+  for (std::uint32_t rank = 0; rank < b; ++rank) {
+    const std::uint32_t number = buckets.number[rank];
+    buckets.begin[rank] = begin;
+    begin += next[number];
+    next[number] = buckets.begin[rank];
+  }
+  buckets.begin[b] = begin;
+
+  buckets.members.resize(hashes.size());
+  for (std::size_t i = 0; i < hashes.size(); ++i) {
+    const Hashes& h = hashes[i];
+    buckets.members[next[h.select % b]++] =
+        Member{static_cast<std::uint32_t>(i), h.scale, h.offset, 0};
+  }
+  return buckets;
+}
+
+// The free slots as a bitmap read cyclically: bit j, 0 <= j < n + 64, is set
+// when slot j mod n is free, so the 64 slots from any q < n on (wrapping from
+// n - 1 to 0) are one unaligned 64-bit read. A second level, one bit per word
+// that still has a free slot, lets a search skip a run of full words at once:
+// taking the first fitting d2 fills the table like linear probing, in long
+// full runs, and the last buckets (mostly of one member) would otherwise walk
+// them 64 slots at a time.
+class FreeSlots {
+ public:
+  explicit FreeSlots(std::uint32_t n)
+      : n_(n), bits_(n == 0 ? 0 : std::uint64_t{n} + kWordBits), words_(bits_ / kWordBits + 2, 0) {
+    for (std::uint64_t w = 0; w < bits_ / kWordBits; ++w) words_[w] = ~std::uint64_t{0};
+    if (bits_ % kWordBits != 0)
+      words_[bits_ / kWordBits] = (std::uint64_t{1} << (bits_ % kWordBits)) - 1;
+    summary_.assign(words_.size() / kWordBits + 1, 0);
+    for (std::size_t w = 0; w < words_.size(); ++w) {
+      if (words_[w] != 0) summary_[w / kWordBits] |= std::uint64_t{1} << (w % kWordBits);
+    }
+  }
+
+  // Bit t is set when slot (q + t) mod n is free, t = 0 .. 63; needs q < n.
+  std::uint64_t window(std::uint32_t q) const {
+    const std::size_t word = q / kWordBits;
+    const unsigned shift = q % kWordBits;
+    // (x << 1) << (63 - shift) is x << (64 - shift), and 0 for shift 0, without
+    // shifting by 64.
+    return (words_[word] >> shift) | ((words_[word + 1] << 1) << (63 - shift));
+  }
+
+  // The least t with slot (q + t) mod n free, for q < n; nothing when the table
+  // is full. Bits from q to the end cover every distance below n, except when
+  // q > 64, where slots 64 .. q - 1 follow after the wrap.
+  std::optional<std::uint64_t> distance_to_free(std::uint32_t q) const {
+    if (std::optional<std::uint64_t> j = first_set_from(q)) return *j - q;
+    std::optional<std::uint64_t> j = first_set_from(kWordBits);
+    if (!j || *j >= q) return std::nullopt;
+    return *j + n_ - q;
+  }
+
+  bool is_free(std::uint32_t slot) const {
+    return (words_[slot / kWordBits] >> (slot % kWordBits) & 1) != 0;
+  }
+
+  void claim(std::uint32_t slot) {
+    for (std::uint64_t j = slot; j < bits_; j += n_) {
+      const std::uint64_t w = j / kWordBits;
+      words_[w] &= ~(std::uint64_t{1} << (j % kWordBits));
+      if (words_[w] == 0) summary_[w / kWordBits] &= ~(std::uint64_t{1} << (w % kWordBits));
+    }
+  }
+
+ private:
+  // The first set bit at position j or later.
+  std::optional<std::uint64_t> first_set_from(std::uint64_t j) const {
+    std::uint64_t w = j / kWordBits;
+    if (w >= words_.size()) return std::nullopt;
+    const std::uint64_t here = words_[w] & (~std::uint64_t{0} << (j % kWordBits));
+    if (here != 0) return w * kWordBits + lowest_bit(here);
+    ++w;
+    std::uint64_t s = w / kWordBits;
+    if (s >= summary_.size()) return std::nullopt;
+    std::uint64_t group = summary_[s] & (~std::uint64_t{0} << (w % kWordBits));
+    while (group == 0) {
+      if (++s == summary_.size()) return std::nullopt;
+      group = summary_[s];
+    }
+    w = s * kWordBits + lowest_bit(group);
+    return w * kWordBits + lowest_bit(words_[w]);
+  }
+
+  std::uint32_t n_;
+  std::uint64_t bits_;  // n + 64 bits in use, 0 for an empty table
+  std::vector<std::uint64_t> words_;
+  std::vector<std::uint64_t> summary_;  // bit w: words_[w] != 0
+};
+
+// Whether two of the shifts are equal.
+bool has_equal(const std::uint32_t* shifts, std::size_t size, std::vector<std::uint32_t>& scratch) {
+  constexpr std::size_t kPairwiseLimit = 8;
+  if (size <= kPairwiseLimit) {
+    for (std::size_t a = 0; a + 1 < size; ++a) {
+      for (std::size_t other = a + 1; other < size; ++other) {
+        if (shifts[a] == shifts[other]) return true;
+      }
+    }
+    return false;
+  }
+  scratch.assign(shifts, shifts + size);
+  std::sort(scratch.begin(), scratch.end());
+  return std::adjacent_find(scratch.begin(), scratch.end()) != scratch.end();
+}
+
+// The search of one attempt: the free bitmap and the per-member scratch of a
+// bucket's search, all sized once when the attempt starts.
+class Placement {
+ public:
+  Placement(std::uint32_t n, std::size_t largest_bucket)
+      : n_(n), wrap_loss_(n == 0 ? 0 : static_cast<std::uint32_t>(kTwoTo32 % n)), free_(n) {
+    residues_.resize(largest_bucket);
+    wraps_.resize(largest_bucket);
+    shifts_.resize(largest_bucket);
+    cuts_.reserve(largest_bucket + 2);
+    scratch_.reserve(largest_bucket);
+  }
+
+  // The first pair, d1 outer and d2 inner, under which every member lands on
+  // a free slot of its own; its slots are then taken.
+  std::optional<Displacement> place(Member* members, std::size_t size) {
+    for (std::uint32_t d1 = 0; d1 < n_; ++d1) {
+      const std::optional<std::uint32_t> d2 = first_d2(members, size, d1);
+      if (!d2) continue;
+      claim(members, size, Displacement{d1, *d2});
+      return Displacement{d1, *d2};
+    }
+    return std::nullopt;
+  }
+
+ private:
+  // The first d2 that fits under d1: the segments between the members' wrap
+  // points, in ascending order, each with its own shifts.
+  std::optional<std::uint32_t> first_d2(const Member* members, std::size_t size, std::uint32_t d1) {
+    cuts_.clear();
+    cuts_.push_back(0);
+    for (std::size_t m = 0; m < size; ++m) {
+      const std::uint32_t base = displace(members[m].scale, members[m].offset, d1, 0);
+      residues_[m] = base % n_;
+      wraps_[m] = kTwoTo32 - base;
+      if (wraps_[m] < n_) cuts_.push_back(static_cast<std::uint32_t>(wraps_[m]));
+    }
+    cuts_.push_back(n_);
+    if (cuts_.size() > 2) {
+      std::sort(cuts_.begin(), cuts_.end());
+      cuts_.erase(std::unique(cuts_.begin(), cuts_.end()), cuts_.end());
+    }
+    for (std::size_t s = 0; s + 1 < cuts_.size(); ++s) {
+      const std::uint32_t lo = cuts_[s];
+      for (std::size_t m = 0; m < size; ++m) shifts_[m] = shift_at(m, lo);
+      if (has_equal(shifts_.data(), size, scratch_)) continue;
+      if (std::optional<std::uint32_t> d2 = first_free(size, lo, cuts_[s + 1])) return d2;
+    }
+    return std::nullopt;
+  }
+
+  // Member m's shift in the segment that starts at d2 = lo: its residue, less
+  // the wrap loss once lo has reached its wrap point.
+  std::uint32_t shift_at(std::size_t m, std::uint32_t lo) const {
+    const std::uint32_t r = residues_[m];
+    if (lo < wraps_[m]) return r;
+    return r >= wrap_loss_ ? r - wrap_loss_ : r + (n_ - wrap_loss_);
+  }
+
+  // The first d2 in [lo, hi) under which the slot (shift + d2) mod n of every
+  // member is free, 64 candidates per step. When one member's own 64 slots
+  // are all taken, no d2 fits before that member's next free slot, so the
+  // step goes straight there.
+  std::optional<std::uint32_t> first_free(std::size_t size, std::uint32_t lo,
+                                          std::uint32_t hi) const {
+    std::uint64_t p = lo;
+    while (p < hi) {
+      std::uint64_t fits = ~std::uint64_t{0};
+      std::uint64_t step = kWordBits;
+      for (std::size_t m = 0; m < size; ++m) {
+        std::uint64_t q = shifts_[m] + p;
+        if (q >= n_) q -= n_;
+        const std::uint64_t window = free_.window(static_cast<std::uint32_t>(q));
+        fits &= window;
+        if (fits != 0) continue;
+        if (window == 0) {
+          const std::optional<std::uint64_t> distance =
+              free_.distance_to_free(static_cast<std::uint32_t>(q));
+          if (!distance) return std::nullopt;
+          step = *distance;
+        }
+        break;
+      }
+      const std::uint64_t left = hi - p;
+      if (left < kWordBits) fits &= (std::uint64_t{1} << left) - 1;
+      if (fits != 0) return static_cast<std::uint32_t>(p + lowest_bit(fits));
+      p += step;
+    }
+    return std::nullopt;
+  }
+
+  // Takes the slots under the accepted pair, from the shifts of the segment
+  // that held its d2.
+  void claim(Member* members, std::size_t size, Displacement pair) {
+    for (std::size_t m = 0; m < size; ++m) {
+      Member& member = members[m];
+      std::uint64_t slot = std::uint64_t{shifts_[m]} + pair.d2;
+      if (slot >= n_) slot -= n_;
+      member.slot = static_cast<std::uint32_t>(slot);
+      assert(member.slot == displace(member.scale, member.offset, pair.d1, pair.d2) % n_ &&
+             "the segment's shift gives the slot that displace gives");
+      assert(free_.is_free(member.slot) && "an accepted pair claims only free slots");
+      free_.claim(member.slot);
+    }
+  }
+
+  std::uint32_t n_;
+  std::uint32_t wrap_loss_;  // 2^32 mod n: how far a slot moves back when the sum wraps
+  FreeSlots free_;
+  std::vector<std::uint32_t> residues_;
+  std::vector<std::uint64_t> wraps_;  // the d2 at which base + d2 wraps (2^32 - base)
+  std::vector<std::uint32_t> shifts_;
+  std::vector<std::uint32_t> cuts_;  // segment bounds under the current d1
+  std::vector<std::uint32_t> scratch_;
+};
+
+}  // namespace
+
+std::optional<HashState> try_generate_hash(const std::vector<Hashes>& hashes, std::uint64_t key) {
+  if (hashes.size() > kMaxEntries) return std::nullopt;
+  const auto n = static_cast<std::uint32_t>(hashes.size());
+  const std::uint32_t b = n / kBucketSize + (n % kBucketSize != 0 ? 1 : 0);
+
+  Buckets buckets = group_buckets(hashes, b);
+  HashState state;
+  state.key = key;
+  state.disps.assign(b, Displacement{});
+  Placement placement(n, b == 0 ? 0 : buckets.size(0));
+  for (std::uint32_t rank = 0; rank < b; ++rank) {
+    const std::uint32_t size = buckets.size(rank);
+    // Empty buckets come last and keep (0, 0).
+    if (size == 0) break;
+    const std::optional<Displacement> pair =
+        placement.place(buckets.members.data() + buckets.begin[rank], size);
+    if (!pair) return std::nullopt;
+    state.disps[buckets.number[rank]] = *pair;
+  }
+  // Written once every slot is known: one pass of independent stores instead of
+  // a cache miss inside the search for each member.
+  state.map.resize(n);
+  for (const Member& member : buckets.members) state.map[member.slot] = member.entry;
+  return state;
+}
+
+}  // namespace zil
