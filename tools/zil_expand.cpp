@@ -1,11 +1,14 @@
 // zil-expand: runs the zil macro pipeline on a macro body read from a file or
 // from standard input, outside rustc, and prints the expansion as Rust text or
-// the body's diagnostic the way rustc shows it.
+// the body's diagnostic the way rustc shows it. With --data it reads a data
+// file of keys instead and prints the table that zil_codegen writes for them
+// (data_table.h), for build pipelines outside cargo.
 //
-//   zil-expand [--stats] [map|set|ordered_map|ordered_set] [FILE]
+//   zil-expand [--stats] [--data] [map|set|ordered_map|ordered_set] [FILE]
 //
 // The kind defaults to map. Exit status: 0 expanded; 1 the body is rejected
-// (a compile error, or text that does not lex); 2 the invocation failed, or the
+// (a compile error, or text that does not lex) or the data file is (a line
+// that is not an entry, a duplicate key); 2 the invocation failed, or the
 // command line or the file is unusable. --stats prints the time of each phase
 // to standard error.
 #include <cerrno>
@@ -18,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data_table.h"
 #include "expand.h"
 #include "lexer.h"
 #include "output.h"
@@ -30,12 +34,29 @@ constexpr int kExitExpanded = 0;
 constexpr int kExitRejected = 1;
 constexpr int kExitFailed = 2;
 
-constexpr const char* kUsage = "usage: zil-expand [--stats] [map|set|ordered_map|ordered_set] [FILE]\n";
+constexpr const char* kUsage =
+    "usage: zil-expand [--stats] [--data] [map|set|ordered_map|ordered_set] [FILE]\n";
+
+constexpr const char* kHelp =
+    "Expands a zil macro body read from FILE (or standard input, also for FILE \"-\")\n"
+    "and prints the struct expression, or the body's diagnostic. The kind defaults to map.\n"
+    "\n"
+    "  --data   FILE is a data file, not a macro body: one entry per line, a map line\n"
+    "           KEY<TAB>VALUE (split at the first tab; VALUE is a Rust expression,\n"
+    "           copied as is), a set line KEY alone. Keys are string keys, taken\n"
+    "           literally. Empty lines are skipped, CRLF line ends and a leading byte\n"
+    "           order mark are accepted. Prints the text zil_codegen writes for the\n"
+    "           same keys in the same order: one entry per line.\n"
+    "  --stats  prints the time of each phase to standard error.\n"
+    "\n"
+    "Exit status: 0 printed; 1 the body or the data file is rejected (a compile\n"
+    "error, a malformed data line, a duplicate key); 2 the invocation failed.\n";
 
 struct Options {
   zil::MacroKind kind = zil::MacroKind::Map;
   std::optional<std::string> file;  // none: standard input
   bool stats = false;
+  bool data = false;
   bool help = false;
 };
 
@@ -55,6 +76,8 @@ std::optional<Options> parse_args(int argc, char** argv) {
     std::string_view arg = argv[i];
     if (arg == "--stats") {
       options.stats = true;
+    } else if (arg == "--data") {
+      options.data = true;
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -70,7 +93,8 @@ std::optional<Options> parse_args(int argc, char** argv) {
       ++next;
     }
   }
-  if (next < positional.size() && positional[next] != "-") options.file = std::string(positional[next]);
+  if (next < positional.size() && positional[next] != "-")
+    options.file = std::string(positional[next]);
   if (next < positional.size()) ++next;
   if (next != positional.size()) return std::nullopt;
   return options;
@@ -93,7 +117,8 @@ std::optional<std::string> read_input(const Options& options) {
   }
   std::FILE* stream = std::fopen(options.file->c_str(), "rb");
   if (stream == nullptr) {
-    std::fprintf(stderr, "error: cannot open %s: %s\n", options.file->c_str(), std::strerror(errno));
+    std::fprintf(stderr, "error: cannot open %s: %s\n", options.file->c_str(),
+                 std::strerror(errno));
     return std::nullopt;
   }
   const bool ok = read_stream(stream, text);
@@ -105,25 +130,7 @@ std::optional<std::string> read_input(const Options& options) {
 
 // Length of the well-formed UTF-8 sequence at the start of `text`, or 0.
 std::size_t utf8_sequence(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-  if (lead >= 0xE0 && lead <= 0xEF) length = 3;
-  if (lead >= 0xF0 && lead <= 0xF4) length = 4;
-  if (lead == 0xE0) low = 0xA0;
-  if (lead == 0xED) high = 0x9F;
-  if (lead == 0xF0) low = 0x90;
-  if (lead == 0xF4) high = 0x8F;
-  if (length == 0 || text.size() < length) return 0;
-  const auto second = static_cast<unsigned char>(text[1]);
-  if (second < low || second > high) return 0;
-  for (std::size_t k = 2; k < length; ++k) {
-    if ((static_cast<unsigned char>(text[k]) & 0xC0) != 0x80) return 0;
-  }
-  return length;
+  return zil::data_table::decode_utf8(text).length;
 }
 
 // One character of a source line as a diagnostic shows it: a tab as four
@@ -178,8 +185,8 @@ Location locate(std::string_view text, std::size_t offset) {
 //   LINE | source line
 //     |      ^^^^
 // The carets run under [begin, end), cut at the end of the first line.
-void print_diagnostic(std::string_view message, std::string_view file, std::string_view text, std::size_t begin,
-                      std::size_t end) {
+void print_diagnostic(std::string_view message, std::string_view file, std::string_view text,
+                      std::size_t begin, std::size_t end) {
   const Location at = locate(text, begin);
   const std::string number = std::to_string(at.line_number);
   const std::string gutter(number.size(), ' ');
@@ -196,8 +203,8 @@ void print_diagnostic(std::string_view message, std::string_view file, std::stri
   // An empty span, or one at the end of a line, still gets a caret.
   if (carets.find('^') == std::string::npos) carets += '^';
   std::fprintf(stderr, "error: %.*s\n", static_cast<int>(message.size()), message.data());
-  std::fprintf(stderr, "%s--> %.*s:%zu:%zu\n", gutter.c_str(), static_cast<int>(file.size()), file.data(),
-               at.line_number, at.column);
+  std::fprintf(stderr, "%s--> %.*s:%zu:%zu\n", gutter.c_str(), static_cast<int>(file.size()),
+               file.data(), at.line_number, at.column);
   std::fprintf(stderr, "%s |\n", gutter.c_str());
   std::fprintf(stderr, "%s | %s\n", number.c_str(), source.c_str());
   std::fprintf(stderr, "%s | %s\n", gutter.c_str(), carets.c_str());
@@ -211,15 +218,20 @@ struct CompileError {
   std::uint32_t end = zil::kCallSite;
 };
 
-bool is_punct(const zil::OutputToken& t, char c) { return t.op == zil::OutputOp::Punct && t.text == std::string_view(&c, 1); }
-bool is_ident(const zil::OutputToken& t, std::string_view s) { return t.op == zil::OutputOp::Ident && t.text == s; }
+bool is_punct(const zil::OutputToken& t, char c) {
+  return t.op == zil::OutputOp::Punct && t.text == std::string_view(&c, 1);
+}
+bool is_ident(const zil::OutputToken& t, std::string_view s) {
+  return t.op == zil::OutputOp::Ident && t.text == s;
+}
 
 std::optional<CompileError> as_compile_error(const zil::OutputWriter& output) {
   const std::vector<zil::OutputToken> ops = zil::read_output(output.bytes());
   if (ops.size() != 10) return std::nullopt;
   const bool form = is_punct(ops[0], ':') && is_punct(ops[1], ':') && is_ident(ops[2], "core") &&
-                    is_punct(ops[3], ':') && is_punct(ops[4], ':') && is_ident(ops[5], "compile_error") &&
-                    is_punct(ops[6], '!') && ops[7].op == zil::OutputOp::Open &&
+                    is_punct(ops[3], ':') && is_punct(ops[4], ':') &&
+                    is_ident(ops[5], "compile_error") && is_punct(ops[6], '!') &&
+                    ops[7].op == zil::OutputOp::Open &&
                     ops[7].aux == static_cast<std::uint8_t>(zil::Delimiter::Brace) &&
                     ops[8].op == zil::OutputOp::String && ops[9].op == zil::OutputOp::Close;
   if (!form) return std::nullopt;
@@ -286,10 +298,11 @@ int expand_text(const Options& options, const std::string& text, Stats& stats) {
 
   // Copied keys and values print as they are written in the file.
   const std::string_view all = text;
-  std::string rendered = zil::render(expansion.tokens, source.tokens, [&](std::uint32_t first, std::uint32_t last) {
-    const zil::SourceRange range = source.span(first, last);
-    return std::string(all.substr(range.begin, range.end - range.begin));
-  });
+  std::string rendered =
+      zil::render(expansion.tokens, source.tokens, [&](std::uint32_t first, std::uint32_t last) {
+        const zil::SourceRange range = source.span(first, last);
+        return std::string(all.substr(range.begin, range.end - range.begin));
+      });
   rendered += '\n';
   std::fwrite(rendered.data(), 1, rendered.size(), stdout);
   std::fflush(stdout);
@@ -309,6 +322,83 @@ int run(const Options& options) {
   return status;
 }
 
+// What --stats reports in data mode.
+struct DataStats {
+  std::size_t bytes = 0;
+  std::size_t entries = 0;
+  double read = 0;
+  double parse = 0;
+  double generate = 0;
+  double write = 0;
+};
+
+void print_data_stats(const DataStats& s) {
+  std::fprintf(stderr, "input:    %zu bytes, %zu entries\n", s.bytes, s.entries);
+  std::fprintf(stderr, "read:     %10.3f ms\n", s.read);
+  std::fprintf(stderr, "parse:    %10.3f ms\n", s.parse);
+  std::fprintf(stderr, "generate: %10.3f ms\n", s.generate);
+  std::fprintf(stderr, "write:    %10.3f ms\n", s.write);
+}
+
+// The generator's failure as the data file's error.
+int report_generate_failure(const zil::GenerateError& error, const zil::data_table::Table& table) {
+  if (error.failure != zil::GenerateFailure::IdenticalHashInput) {
+    std::fprintf(stderr, "error: failed to solve ZIL for %zu entries\n", table.keys.size());
+    return kExitFailed;
+  }
+  // A string key feeds the hash its bytes alone, so identical input means
+  // equal keys, and the pair is the first repeated key with its first copy.
+  const std::string key = zil::data_table::string_literal(table.keys[error.second]);
+  std::fprintf(stderr, "error: duplicate key %s on line %zu (first on line %zu)\n", key.c_str(),
+               table.lines[error.second], table.lines[error.first]);
+  return kExitRejected;
+}
+
+bool is_map_kind(zil::MacroKind kind) {
+  return kind == zil::MacroKind::Map || kind == zil::MacroKind::OrderedMap;
+}
+
+// Prints the table of the data file `text`, or why there is none.
+int expand_data(const Options& options, std::string_view text, DataStats& stats) {
+  Stopwatch clock;
+  const zil::data_table::ParseResult parsed =
+      zil::data_table::parse_table(text, is_map_kind(options.kind));
+  stats.parse = clock.lap();
+  if (parsed.error) {
+    std::fprintf(stderr, "error: %s\n", parsed.error->c_str());
+    return kExitRejected;
+  }
+  const zil::data_table::Table& table = parsed.table;
+  stats.entries = table.keys.size();
+  const zil::GenerateResult result = zil::generate_hash(table.keys);
+  stats.generate = clock.lap();
+  if (!result.ok()) return report_generate_failure(result.error, table);
+  if (!zil::data_table::fits(*result.state, table.keys.size())) {
+    std::fprintf(stderr, "error: the generator gave a hash state that does not fit the entries\n");
+    return kExitFailed;
+  }
+  zil::data_table::TextSink out(stdout);
+  zil::data_table::write_table(out, options.kind, table, *result.state);
+  out.push("\n");
+  const bool written = out.flush() && std::fflush(stdout) == 0;
+  stats.write = clock.lap();
+  if (written) return kExitExpanded;
+  std::fprintf(stderr, "error: cannot write standard output\n");
+  return kExitFailed;
+}
+
+int run_data(const Options& options) {
+  DataStats stats;
+  Stopwatch clock;
+  std::optional<std::string> text = read_input(options);
+  if (!text) return kExitFailed;
+  stats.read = clock.lap();
+  stats.bytes = text->size();
+  const int status = expand_data(options, *text, stats);
+  if (options.stats) print_data_stats(stats);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -319,7 +409,8 @@ int main(int argc, char** argv) {
   }
   if (options->help) {
     std::fputs(kUsage, stdout);
+    std::fputs(kHelp, stdout);
     return kExitExpanded;
   }
-  return run(*options);
+  return options->data ? run_data(*options) : run(*options);
 }

@@ -1,0 +1,97 @@
+//! The data files in tests/data and the text written for them: zil_codegen
+//! must write exactly the text that `zil-expand --data` is checked against
+//! (tools/tests/expand_data_test.cpp), so that the two writers cannot drift
+//! apart.
+//!
+//! `NAME.txt` is a data file, one entry per line: a map line is the key, a tab
+//! and the value expression; a set line is the key. `NAME.KIND.expected` is
+//! the text for KIND (`map`, `ordered_map`, `set`, `ordered_set`) followed by a
+//! newline, as `writeln!` writes it.
+
+use std::collections::BTreeSet;
+use std::fs;
+use std::path::PathBuf;
+
+use zil_codegen::{Map, OrderedMap, OrderedSet, Set};
+
+const KINDS: [&str; 4] = ["map", "ordered_map", "set", "ordered_set"];
+
+fn data_dir() -> PathBuf {
+    PathBuf::from(env!("CARGO_MANIFEST_DIR")).join("tests/data")
+}
+
+/// The entries of a data file as zil-expand reads it: a leading byte order
+/// mark dropped, "\r\n" ending a line like "\n", empty lines skipped, a map
+/// line split at its first tab.
+fn entries(text: &str, map: bool) -> Vec<(&str, &str)> {
+    let text = text.strip_prefix('\u{feff}').unwrap_or(text);
+    text.lines()
+        .filter(|line| !line.is_empty())
+        .map(|line| {
+            if !map {
+                return (line, "()");
+            }
+            line.split_once('\t')
+                .unwrap_or_else(|| panic!("map line without a tab: {:?}", line))
+        })
+        .collect()
+}
+
+/// What the builder of `kind` writes for `entries`, with `writeln!`'s newline.
+fn written(kind: &str, entries: &[(&str, &str)]) -> String {
+    let keys = entries.iter().map(|(key, _)| *key);
+    let code = match kind {
+        "map" => {
+            let mut map = Map::new();
+            for (key, value) in entries {
+                map.entry(*key, value);
+            }
+            map.build().unwrap().to_string()
+        }
+        "ordered_map" => {
+            let mut map = OrderedMap::new();
+            for (key, value) in entries {
+                map.entry(*key, value);
+            }
+            map.build().unwrap().to_string()
+        }
+        "set" => keys.collect::<Set<&str>>().build().unwrap().to_string(),
+        "ordered_set" => keys
+            .collect::<OrderedSet<&str>>()
+            .build()
+            .unwrap()
+            .to_string(),
+        _ => panic!("unknown kind {}", kind),
+    };
+    format!("{}\n", code)
+}
+
+#[test]
+fn builders_write_the_expected_text_of_every_fixture() {
+    let mut kinds_seen = BTreeSet::new();
+    for dir_entry in fs::read_dir(data_dir()).unwrap() {
+        let path = dir_entry.unwrap().path();
+        let name = path.file_name().unwrap().to_str().unwrap().to_string();
+        let Some(stem_and_kind) = name.strip_suffix(".expected") else {
+            continue;
+        };
+        let (stem, kind) = stem_and_kind
+            .split_once('.')
+            .unwrap_or_else(|| panic!("{} is not NAME.KIND.expected", name));
+        assert!(KINDS.contains(&kind), "{}: unknown kind {}", name, kind);
+        let data = fs::read_to_string(data_dir().join(format!("{}.txt", stem))).unwrap();
+        let expected = fs::read_to_string(&path).unwrap();
+        let map = kind.ends_with("map");
+        assert_eq!(
+            written(kind, &entries(&data, map)),
+            expected,
+            "{}: zil_codegen writes other text for {}.txt",
+            name,
+            stem
+        );
+        kinds_seen.insert(kind.to_string());
+    }
+    // The fixtures cover all four writers.
+    let all: BTreeSet<String> = KINDS.iter().map(|kind| kind.to_string()).collect();
+    assert_eq!(kinds_seen, all);
+}
