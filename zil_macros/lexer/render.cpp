@@ -206,10 +206,10 @@ void print_input(Printer& printer, const TokenBuffer& input, std::uint32_t begin
 }  // namespace
 
 std::string render(const OutputWriter& output, const TokenBuffer& input, const SourceText& source) {
-  std::vector<OutputToken> ops = read_output(output.bytes());
+  OutputReader reader(output.bytes());
   Printer printer;
-  for (std::size_t k = 0; k < ops.size(); ++k) {
-    const OutputToken& op = ops[k];
+  OutputToken op;
+  while (reader.next(op)) {
     switch (op.op) {
       case OutputOp::Ident:
       case OutputOp::Literal:
@@ -231,9 +231,10 @@ std::string render(const OutputWriter& output, const TokenBuffer& input, const S
         // A run of copies of input trees that follow each other in the input.
         std::uint32_t first = op.span;
         std::uint32_t last = first;
-        while (k + 1 < ops.size() && ops[k + 1].op == OutputOp::Copy &&
-               ops[k + 1].span == input.tree_end(last)) {
-          last = ops[++k].span;
+        OutputToken more;
+        while (reader.peek(more) && more.op == OutputOp::Copy && more.span == input.tree_end(last)) {
+          last = more.span;
+          reader.next(more);
         }
         if (source) {
           printer.word(source(first, last));

@@ -210,30 +210,35 @@ std::uint32_t succeed(ZilBuffer* out, const std::vector<std::uint8_t>& bytes) {
   return zil::kExpanded;
 }
 
-std::uint32_t run(std::uint32_t macro_kind, const std::uint8_t* input, std::size_t input_size, ZilBuffer* out) {
+std::uint32_t run(std::uint32_t macro_kind, const std::uint8_t* input, std::size_t input_size, ZilBuffer* out,
+                  zil::StageHook* hook) {
   if (macro_kind > static_cast<std::uint32_t>(zil::MacroKind::OrderedSet)) {
     return fail(out, "zil: unknown macro kind ", std::to_string(macro_kind));
   }
   zil::DecodeResult decoded = zil::decode_input(input, input_size);
+  if (hook != nullptr) hook->at(zil::Stage::Decoded);
   if (!decoded.ok()) {
     return fail(out, "zil: malformed token buffer: ",
                 decoded.error.message + " at byte " + std::to_string(decoded.error.offset));
   }
-  zil::Expansion expansion = zil::expand(static_cast<zil::MacroKind>(macro_kind), *decoded.tokens);
+  zil::Expansion expansion = zil::expand(static_cast<zil::MacroKind>(macro_kind), *decoded.tokens, hook);
   if (!expansion.ok) return fail(out, expansion.failure);
   return succeed(out, expansion.tokens.bytes());
 }
 
 }  // namespace
 
-extern "C" std::uint32_t zil_macros_expand(std::uint32_t macro_kind, const std::uint8_t* input,
-                                           std::size_t input_size, ZilBuffer* out) {
-  if (out == nullptr) return zil::kFailed;
+namespace zil {
+
+std::uint32_t expand_with_hook(std::uint32_t macro_kind, const std::uint8_t* input, std::size_t input_size,
+                               ZilBuffer* out, StageHook* hook) {
+  if (out == nullptr) return kFailed;
   out->data = nullptr;
   out->size = 0;
   // Nothing may unwind into the Rust caller: every exception becomes a failure.
+  // Whatever the stages had built is released by the unwinding itself.
   try {
-    return run(macro_kind, input, input_size, out);
+    return run(macro_kind, input, input_size, out, hook);
   } catch (const std::bad_alloc&) {
     return fail(out, "zil: out of memory");
   } catch (const std::exception& e) {
@@ -242,6 +247,13 @@ extern "C" std::uint32_t zil_macros_expand(std::uint32_t macro_kind, const std::
   } catch (...) {
     return fail(out, "zil: internal error");
   }
+}
+
+}  // namespace zil
+
+extern "C" std::uint32_t zil_macros_expand(std::uint32_t macro_kind, const std::uint8_t* input,
+                                           std::size_t input_size, ZilBuffer* out) {
+  return zil::expand_with_hook(macro_kind, input, input_size, out, nullptr);
 }
 
 extern "C" void zil_macros_free(ZilBuffer* buffer) {

@@ -53,6 +53,21 @@ struct ZilBuffer {
   std::size_t size;
 };
 
+}  // extern "C"
+
+namespace zil {
+
+class StageHook;
+
+// zil_macros_expand with a hook that is told every stage reached (expand.h)
+// and may throw there; zil_macros_expand passes none. For tests.
+std::uint32_t expand_with_hook(std::uint32_t macro_kind, const std::uint8_t* input,
+                               std::size_t input_size, ZilBuffer* out, StageHook* hook);
+
+}  // namespace zil
+
+extern "C" {
+
 // Expands one macro invocation. `macro_kind` is a MacroKind (expand.h);
 // `input` holds `input_size` bytes in the format above. Returns zil::kExpanded
 // with the expansion's operations in `out`, or zil::kFailed with a UTF-8 text in

@@ -67,11 +67,11 @@ void entry_pair(OutputWriter& out, const Entry& entry, const TokenBuffer& input)
   out.open(Delimiter::Paren);
   out.copy_range(input, entry.key.source.begin, entry.key.source.end);
   comma(out);
-  if (entry.value) {
-    out.copy_range(input, entry.value->begin, entry.value->end);
-  } else {
+  if (entry.value.empty()) {
     out.open(Delimiter::Paren);
     out.close();
+  } else {
+    out.copy_range(input, entry.value.begin, entry.value.end);
   }
   out.close();
 }
@@ -104,10 +104,44 @@ void idxs_field(OutputWriter& out, const std::vector<std::size_t>& map) {
   comma(out);
 }
 
-// Room for the whole structure up front: an operation takes ten bytes plus
-// its text, an entry pair about eight operations, a displacement pair five.
-void reserve(OutputWriter& out, std::size_t entries, std::size_t buckets) {
-  out.bytes().reserve(256 + entries * 112 + buckets * 64);
+// Bytes of one operation without its text (output.h).
+constexpr std::size_t kOpBytes = 10;
+// The fixed rows of either structure, and the `zil::OrderedSet { map: … }`
+// that the entry point writes around a set's structure in the same buffer.
+constexpr std::size_t kFixedBytes = 512;
+// `(d1, d2),`: two delimiters, two commas and two u32 literals of at most ten
+// digits and the suffix.
+constexpr std::size_t kPairBytes = 2 * kOpBytes + 2 * (kOpBytes + 1) + 2 * (kOpBytes + 13);
+
+std::size_t decimal_digits(std::size_t value) {
+  std::size_t digits = 1;
+  for (; value >= 10; value /= 10) ++digits;
+  return digits;
+}
+
+// The number of token trees of an expression: one copy operation each.
+std::size_t trees(const TokenBuffer& input, ExprRange range) {
+  std::size_t count = 0;
+  for (std::uint32_t i = range.begin; i < range.end; i = input.tree_end(i)) ++count;
+  return count;
+}
+
+// At least the size of the whole structure, so that its buffer is allocated
+// once: growing it by doubling would hold the old and the new buffer at once.
+std::size_t most_bytes(const std::vector<Entry>& entries, const HashState& state, bool ordered,
+                       const TokenBuffer& input) {
+  std::size_t bytes = kFixedBytes + state.disps.size() * kPairBytes;
+  if (ordered) {
+    // `i usize,` with i below the entry count.
+    bytes += state.map.size() * (2 * kOpBytes + 1 + decimal_digits(state.map.size()) + 5);
+  }
+  for (const Entry& entry : entries) {
+    // `(key, value),`; a set's unit value is a new, empty group.
+    const std::size_t value_ops = entry.value.empty() ? 2 : trees(input, entry.value);
+    bytes += 2 * kOpBytes + 2 * (kOpBytes + 1) +
+             kOpBytes * (trees(input, entry.key.source) + value_ops);
+  }
+  return bytes;
 }
 
 // True when `map` gives each of the n slots an entry index below n.
@@ -125,7 +159,7 @@ std::optional<OutputWriter> build_map(const std::vector<Entry>& entries, HashSta
                                       const TokenBuffer& input) {
   if (!is_slot_map(state.map, entries.size())) return std::nullopt;
   OutputWriter out;
-  reserve(out, entries.size(), state.disps.size());
+  out.bytes().reserve(most_bytes(entries, state, false, input));
   open_structure(out, "Map");
   key_field(out, state.key);
   disps_field(out, state.disps);
@@ -137,7 +171,7 @@ std::optional<OutputWriter> build_map(const std::vector<Entry>& entries, HashSta
 OutputWriter build_ordered_map(const std::vector<Entry>& entries, HashState state,
                                const TokenBuffer& input) {
   OutputWriter out;
-  reserve(out, entries.size() + state.map.size() / 4, state.disps.size());
+  out.bytes().reserve(most_bytes(entries, state, true, input));
   open_structure(out, "OrderedMap");
   key_field(out, state.key);
   disps_field(out, state.disps);

@@ -1,23 +1,41 @@
 #include "entries.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace zil {
 namespace {
 
 // The whole expression, first to last token tree.
-Error on_expression(const Expr& expr, const TokenBuffer& buffer, std::string message) {
+Error on_expression(ExprRange expr, const TokenBuffer& buffer, std::string message) {
   return Error::between(expr.begin, expr.last_tree(buffer), std::move(message));
+}
+
+// The most items a list at the cursor's level can hold: one more than its
+// commas outside groups, since a comma separates every two items. A closure's
+// parameters or generic arguments in a value add commas of their own, so this
+// can overshoot, never fall short. One hop per token tree.
+std::size_t most_items(Cursor c) {
+  if (c.eof()) return 0;
+  std::size_t items = 1;
+  for (; !c.eof(); c.bump()) {
+    if (c.is_punct(',')) ++items;
+  }
+  return items;
 }
 
 // list: (item (`,` item)* `,`?)?
 // Exactly one comma between items, at most one after the last. A second comma
 // in a row is where the next item's expression is expected, so the item
-// parser reports it.
+// parser reports it. The list is sized once: growing it by doubling would hold
+// the old and the new storage at once, up to three times the list itself.
 template <class Item, class ParseItem>
 Result<std::vector<Item>> parse_separated(ParseContext& ctx, Cursor& c, ParseItem parse_item) {
   std::vector<Item> items;
+  items.reserve(most_items(c));
   while (!c.eof()) {
     Result<Item> item = parse_item(ctx, c);
     if (!item) return item.take_error();
@@ -29,10 +47,19 @@ Result<std::vector<Item>> parse_separated(ParseContext& ctx, Cursor& c, ParseIte
   return items;
 }
 
+// set_entry: key, given the unit value
+Result<Entry> parse_set_entry(ParseContext& ctx, Cursor& c) {
+  Result<Key> key = Key::parse(ctx, c);
+  if (!key) return key.take_error();
+  return Entry{std::move(key).value(), ExprRange{}};
+}
+
 // A set of entries' key values for the duplicate check: open addressing with
 // linear probing over positions in the entry list, so the table refers to the
 // values where they are and copies none. The capacity, a power of two at
-// least twice the entry count, keeps probe runs short.
+// least twice the entry count, keeps probe runs short. A cell, eight bytes,
+// holds a 32-bit position (the largest value marks an empty cell) and 32 bits
+// of the key's hash, which spare most key comparisons.
 class KeySet {
  public:
   explicit KeySet(const std::vector<Entry>& entries) : entries_(entries) {
@@ -43,25 +70,27 @@ class KeySet {
   }
 
   // Adds the key of entry `position`; false when an equal key is already in.
-  bool insert(std::size_t position) {
+  bool insert(std::uint32_t position) {
     const ParsedKey& key = entries_[position].key.parsed;
-    const std::size_t hash = duplicate_check_hash(key);
-    for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+    const std::uint64_t hash = duplicate_check_hash(key);
+    // The low bits pick the home cell; the high bits tell apart keys that share it.
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+    for (std::size_t i = static_cast<std::size_t>(hash) & mask_;; i = (i + 1) & mask_) {
       Cell& cell = cells_[i];
       if (cell.position == kEmpty) {
-        cell = Cell{hash, position};
+        cell = Cell{tag, position};
         return true;
       }
-      if (cell.hash == hash && entries_[cell.position].key.parsed == key) return false;
+      if (cell.tag == tag && entries_[cell.position].key.parsed == key) return false;
     }
   }
 
  private:
-  static constexpr std::size_t kEmpty = ~std::size_t{0};
+  static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
 
   struct Cell {
-    std::size_t hash = 0;
-    std::size_t position = kEmpty;
+    std::uint32_t tag = 0;
+    std::uint32_t position = kEmpty;
   };
 
   const std::vector<Entry>& entries_;
@@ -77,8 +106,9 @@ Result<Key> Key::parse(ParseContext& ctx, Cursor& c) {
   if (!expr) return expr.take_error();
   Result<std::optional<ParsedKey>> parsed = from_expr(*expr, ctx.buffer);
   if (!parsed) return parsed.take_error();
-  if (!parsed.value()) return on_expression(*expr, ctx.buffer, "unsupported key expression");
-  return Key{std::move(*parsed.value()), std::move(expr).value()};
+  const ExprRange source = expr->range();
+  if (!parsed.value()) return on_expression(source, ctx.buffer, "unsupported key expression");
+  return Key{std::move(*parsed.value()), source};
 }
 
 // entry: key `=>` expr
@@ -89,7 +119,7 @@ Result<Entry> Entry::parse(ParseContext& ctx, Cursor& c) {
   c.skip(2);
   Result<Expr> value = parse_expr(ctx, c);
   if (!value) return value.take_error();
-  return Entry{std::move(key).value(), std::move(value).value()};
+  return Entry{std::move(key).value(), value->range()};
 }
 
 // map: (entry (`,` entry)* `,`?)?
@@ -102,21 +132,21 @@ Result<Map> Map::parse(ParseContext& ctx, Cursor& c) {
 }
 
 // set: (key (`,` key)* `,`?)?
+// Each key becomes an entry as it is read, so no separate list of keys is held.
 Result<Set> Set::parse(ParseContext& ctx, Cursor& c) {
-  Result<std::vector<Key>> keys = parse_separated<Key>(ctx, c, Key::parse);
-  if (!keys) return keys.take_error();
-  std::vector<Entry> entries;
-  entries.reserve(keys->size());
-  for (Key& key : *keys) entries.push_back(Entry{std::move(key), std::nullopt});
-  Status unique = check_duplicates(entries, ctx.buffer);
+  Result<std::vector<Entry>> entries = parse_separated<Entry>(ctx, c, parse_set_entry);
+  if (!entries) return entries.take_error();
+  Status unique = check_duplicates(*entries, ctx.buffer);
   if (!unique) return unique.take_error();
-  return Set{std::move(entries)};
+  return Set{std::move(entries).value()};
 }
 
 Status check_duplicates(const std::vector<Entry>& entries, const TokenBuffer& buffer) {
   KeySet seen(entries);
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (!seen.insert(i)) return on_expression(entries[i].key.source, buffer, "duplicate key");
+    if (!seen.insert(static_cast<std::uint32_t>(i))) {
+      return on_expression(entries[i].key.source, buffer, "duplicate key");
+    }
   }
   return success();
 }

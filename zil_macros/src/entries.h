@@ -4,7 +4,6 @@
 #ifndef ZIL_MACROS_ENTRIES_H
 #define ZIL_MACROS_ENTRIES_H
 
-#include <optional>
 #include <vector>
 
 #include "cursor.h"
@@ -16,11 +15,12 @@
 
 namespace zil {
 
-// One key: its value, and the expression exactly as written (attributes
-// included), which the expansion re-emits and key diagnostics point at.
+// One key: its value, and where the expression lies exactly as written
+// (attributes included), which the expansion re-emits and key diagnostics
+// point at.
 struct Key {
   ParsedKey parsed;
-  Expr source;
+  ExprRange source;
 
   static Result<Key> parse(ParseContext& ctx, Cursor& c);
 };
@@ -30,7 +30,7 @@ struct Entry {
   Key key;
   // The value expression as written; empty for a set entry, whose value is the
   // unit expression `()`, which has no input tokens and is emitted afresh.
-  std::optional<Expr> value;
+  ExprRange value;
 
   static Result<Entry> parse(ParseContext& ctx, Cursor& c);
 };
@@ -51,7 +51,9 @@ struct Set {
 };
 
 // Fails with "duplicate key" on the first entry, in source order, whose key
-// equals an earlier one; expected time linear in the number of entries.
+// equals an earlier one; expected time linear in the number of entries. Takes
+// fewer than 2^32 - 1 entries, as every body has: each entry takes an input
+// token, and token indices are 32-bit.
 Status check_duplicates(const std::vector<Entry>& entries, const TokenBuffer& buffer);
 
 // A key and an entry hash as their key's value; the expressions never do.

@@ -52,7 +52,8 @@ Expansion failed(const char* text) {
 }
 
 // The body with the macro's grammar, then the check that no token was left
-// unread inside a group an expression entered.
+// unread inside a group an expression entered, then the bound on the nesting
+// of the groups the parser stepped over (which the expansion re-emits).
 Result<std::vector<Entry>> parse_body(MacroKind kind, const TokenBuffer& input) {
   ParseContext ctx(input);
   Cursor c(input);
@@ -67,22 +68,27 @@ Result<std::vector<Entry>> parse_body(MacroKind kind, const TokenBuffer& input) 
     entries = std::move(map->entries);
   }
   if (ctx.leftover != kCallSite) return Error::at(ctx.leftover, "unexpected token");
+  const std::uint32_t deep = first_too_deep_group(input);
+  if (deep != kCallSite) return too_deep_error(deep);
   return entries;
 }
 
-// `zil::Set { map: inner }` or `zil::OrderedSet { map: inner }`, no trailing comma.
-OutputWriter wrap_set(MacroKind kind, const OutputWriter& inner) {
-  OutputWriter out;
-  out.ident("zil");
-  out.punct(':', Spacing::Joint);
-  out.punct(':', Spacing::Alone);
-  out.ident(kind == MacroKind::OrderedSet ? "OrderedSet" : "Set");
-  out.open(Delimiter::Brace);
-  out.ident("map");
-  out.punct(':', Spacing::Alone);
-  out.append(inner);
-  out.close();
-  return out;
+// `zil::Set { map: inner }` or `zil::OrderedSet { map: inner }`, no trailing
+// comma. Written around the structure in its own buffer, which the emitter
+// sized with room for it, so the expansion is never held twice.
+OutputWriter wrap_set(MacroKind kind, OutputWriter inner) {
+  OutputWriter head;
+  head.ident("zil");
+  head.punct(':', Spacing::Joint);
+  head.punct(':', Spacing::Alone);
+  head.ident(kind == MacroKind::OrderedSet ? "OrderedSet" : "Set");
+  head.open(Delimiter::Brace);
+  head.ident("map");
+  head.punct(':', Spacing::Alone);
+  std::vector<std::uint8_t>& bytes = inner.bytes();
+  bytes.insert(bytes.begin(), head.bytes().begin(), head.bytes().end());
+  inner.close();
+  return inner;
 }
 
 std::optional<OutputWriter> emit(MacroKind kind, const std::vector<Entry>& entries,
@@ -91,13 +97,19 @@ std::optional<OutputWriter> emit(MacroKind kind, const std::vector<Entry>& entri
   return build_map(entries, std::move(state), input);
 }
 
+void reach(StageHook* hook, Stage stage) {
+  if (hook != nullptr) hook->at(stage);
+}
+
 }  // namespace
 
-Expansion expand(MacroKind kind, const TokenBuffer& input) {
+Expansion expand(MacroKind kind, const TokenBuffer& input, StageHook* hook) {
   Result<std::vector<Entry>> entries = parse_body(kind, input);
+  reach(hook, Stage::Parsed);
   if (!entries) return expanded(compile_error(entries.error()));
 
   GenerateResult generated = generate_hash(*entries);
+  reach(hook, Stage::Generated);
   if (!generated.ok()) {
     // Two distinct keys that feed the same bytes to the hash (say "a" and
     // b"a") can never be given slots of their own. Rather than stop the
@@ -105,7 +117,7 @@ Expansion expand(MacroKind kind, const TokenBuffer& input) {
     // later key, where the user can fix it.
     if (generated.error.failure == GenerateFailure::IdenticalHashInput &&
         generated.error.second < entries->size()) {
-      const Expr& source = (*entries)[generated.error.second].key.source;
+      const ExprRange source = (*entries)[generated.error.second].key.source;
       return expanded(compile_error(
           Error::between(source.begin, source.last_tree(input), kFailedToSolve)));
     }
@@ -114,9 +126,10 @@ Expansion expand(MacroKind kind, const TokenBuffer& input) {
 
   std::optional<OutputWriter> structure =
       emit(kind, *entries, std::move(*generated.state), input);
+  reach(hook, Stage::Emitted);
   if (!structure) return failed(kFailedToSolve);
   if (!is_set(kind)) return expanded(std::move(*structure));
-  return expanded(wrap_set(kind, *structure));
+  return expanded(wrap_set(kind, std::move(*structure)));
 }
 
 }  // namespace zil

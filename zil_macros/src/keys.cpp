@@ -239,11 +239,11 @@ class DuplicateHasher {
 
 }  // namespace
 
-std::size_t duplicate_check_hash(const ParsedKey& key) {
+std::uint64_t duplicate_check_hash(const ParsedKey& key) {
   DuplicateHasher hasher;
   hasher.write_u8(static_cast<std::uint8_t>(key.kind()));
   zil_hash(key, hasher);
-  return static_cast<std::size_t>(hasher.finish());
+  return hasher.finish();
 }
 
 Result<std::optional<ParsedKey>> from_expr(const Expr& expr, const TokenBuffer& buffer) {

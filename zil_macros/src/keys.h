@@ -5,7 +5,6 @@
 #ifndef ZIL_MACROS_KEYS_H
 #define ZIL_MACROS_KEYS_H
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -65,7 +64,7 @@ struct ParsedKey {
 
 // A hash for the duplicate check that agrees with ParsedKey's equality: the
 // kind number followed by the payload. Unlike zil_hash it sees the kind.
-std::size_t duplicate_check_hash(const ParsedKey& key);
+std::uint64_t duplicate_check_hash(const ParsedKey& key);
 
 // ZilHash: the payload only, through the plain overloads (Text and Bytes as
 // their bytes, Char as its scalar value, integers at their own width, Bool as

@@ -71,7 +71,23 @@ struct OutputToken {
   std::string_view text;
 };
 
-// Decodes the operations in order; the bytes must come from an OutputWriter.
+// Decodes the operations one at a time, without a copy of the whole list; the
+// bytes must come from an OutputWriter.
+class OutputReader {
+ public:
+  explicit OutputReader(const std::vector<std::uint8_t>& bytes) : bytes_(&bytes) {}
+
+  // The next operation without moving past it; false at the end.
+  bool peek(OutputToken& token) const;
+  // The next operation, moving past it; false at the end.
+  bool next(OutputToken& token);
+
+ private:
+  const std::vector<std::uint8_t>* bytes_;
+  std::size_t pos_ = 0;
+};
+
+// Decodes all operations in order; the bytes must come from an OutputWriter.
 std::vector<OutputToken> read_output(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace zil

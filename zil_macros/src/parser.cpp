@@ -12,6 +12,24 @@ Result<Expr> parse_expr(ParseContext& ctx, Cursor& c) {
   return detail::parse_expr_with(ctx, c, detail::Restrictions{});
 }
 
+Error too_deep_error(std::uint32_t token) {
+  return Error::at(token, "expression nests too deeply (more than " + std::to_string(kMaxNesting) +
+                              " levels)");
+}
+
+std::uint32_t first_too_deep_group(const TokenBuffer& buffer) {
+  std::uint32_t depth = 0;
+  for (std::uint32_t i = 0; i < buffer.size(); ++i) {
+    const TokenKind kind = buffer[i].kind;
+    if (kind == TokenKind::Close) {
+      --depth;
+    } else if (kind == TokenKind::Open && ++depth > kMaxNesting) {
+      return i;
+    }
+  }
+  return kCallSite;
+}
+
 namespace detail {
 namespace {
 
@@ -79,10 +97,7 @@ Error expected(const Cursor& c, std::string_view what) {
   return Error::at(c.here(), std::move(message));
 }
 
-Error too_deep(const Cursor& c) {
-  return Error::at(c.here(), "expression nests too deeply (more than " +
-                                 std::to_string(kMaxNesting) + " levels)");
-}
+Error too_deep(const Cursor& c) { return too_deep_error(c.here()); }
 
 bool is_reserved(std::string_view word) {
   return std::binary_search(std::begin(kReserved), std::end(kReserved), word);

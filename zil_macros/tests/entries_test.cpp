@@ -124,17 +124,17 @@ TEST(BodyParse, MapEntriesKeepTheirExpressions) {
   EXPECT_EQ(a.key.parsed, text_key("a"));
   EXPECT_EQ(a.key.source.begin, 0u);
   EXPECT_EQ(a.key.source.end, 1u);
-  ASSERT_TRUE(a.value.has_value());
-  EXPECT_EQ(a.value->begin, 3u);
-  EXPECT_EQ(a.value->end, 4u);
+  ASSERT_FALSE(a.value.empty());
+  EXPECT_EQ(a.value.begin, 3u);
+  EXPECT_EQ(a.value.end, 4u);
   // The attribute stays in the key's source; the value is that of "b" alone.
   const Entry& b = (*entries)[1];
   EXPECT_EQ(b.key.parsed, text_key("b"));
   EXPECT_EQ(b.key.source.begin, 5u);
   EXPECT_EQ(b.key.source.end, 12u);
-  ASSERT_TRUE(b.value.has_value());
-  EXPECT_EQ(b.value->begin, 14u);
-  EXPECT_EQ(b.value->end, 16u);
+  ASSERT_FALSE(b.value.empty());
+  EXPECT_EQ(b.value.begin, 14u);
+  EXPECT_EQ(b.value.end, 16u);
 }
 
 // Keys of different kinds are never duplicates, even when they feed the same
@@ -163,7 +163,7 @@ TEST(BodyParse, SetsKeepKeyOrderWithUnitValues) {
     ASSERT_EQ(entries->size(), c.kinds.size());
     for (std::size_t i = 0; i < c.kinds.size(); ++i) {
       EXPECT_EQ((*entries)[i].key.parsed.kind(), c.kinds[i]) << "entry " << i;
-      EXPECT_FALSE((*entries)[i].value.has_value()) << "entry " << i;
+      EXPECT_TRUE((*entries)[i].value.empty()) << "entry " << i;
     }
   }
 }
@@ -195,10 +195,8 @@ TEST(CheckDuplicates, LongListWithOneLateDuplicate) {
     Entry entry;
     // Even keys, and an odd last one.
     entry.key.parsed = ParsedKey::of<std::uint64_t>(i == n ? 1 : 2 * std::uint64_t{i});
-    entry.key.source.form = ExprForm::Literal;
     entry.key.source.begin = i;
     entry.key.source.end = i + 1;
-    entry.key.source.token = i;
     entries.push_back(std::move(entry));
   }
   EXPECT_TRUE(check_duplicates(entries, tokens).ok());

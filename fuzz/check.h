@@ -1,0 +1,138 @@
+// Checks shared by the fuzz targets: a failed check prints what broke and
+// aborts, which libFuzzer reports as a crash and saves the input for.
+#ifndef ZIL_FUZZ_CHECK_H
+#define ZIL_FUZZ_CHECK_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "literals.h"
+#include "output.h"
+#include "tokens.h"
+
+namespace zil::fuzz {
+
+inline void require(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "fuzz check failed: %s\n", what);
+  std::abort();
+}
+
+inline std::uint32_t get_u32(const std::uint8_t* p) {
+  std::uint32_t v = 0;
+  for (unsigned i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(p[i]) << (8 * i);
+  return v;
+}
+
+inline bool is_utf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0 || text.size() - i < length) return false;
+    std::uint32_t value = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto byte = static_cast<unsigned char>(text[i + k]);
+      if ((byte & 0xC0) != 0x80) return false;
+      value = (value << 6) | (byte & 0x3F);
+    }
+    static constexpr std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (length > 1 && (value < kMin[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))) return false;
+    i += length;
+  }
+  return true;
+}
+
+inline bool is_word(std::string_view text) {
+  if (text.substr(0, 2) == "r#") text.remove_prefix(2);
+  if (text.empty() || (text[0] >= '0' && text[0] <= '9')) return false;
+  for (char c : text) {
+    const bool ok = c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!ok) return false;
+  }
+  return true;
+}
+
+inline bool is_punct_char(char c) { return std::string_view("=<>!~+-*/%^&|@.,;:#$?'").find(c) != std::string_view::npos; }
+
+// A span reference is the call site or an input token.
+inline bool valid_span(std::uint32_t span, const TokenBuffer& input) { return span == kCallSite || span < input.size(); }
+
+// Walks an expansion buffer exactly as the Rust bridge rebuilds it, with every
+// bound checked: anything the bridge would refuse as malformed (and turn into
+// a failed invocation) is a fault of the engine. Returns the String text of a
+// compile error when the expansion is one, else an empty view.
+inline std::string_view check_expansion(const std::uint8_t* bytes, std::size_t size, const TokenBuffer& input) {
+  constexpr std::size_t kHeader = 10;
+  std::size_t pos = 0;
+  std::size_t depth = 0;
+  std::size_t ops = 0;
+  std::string_view string;
+  while (pos < size) {
+    require(size - pos >= kHeader, "truncated operation header");
+    const std::uint8_t op = bytes[pos];
+    const std::uint8_t aux = bytes[pos + 1];
+    const std::uint32_t span = get_u32(bytes + pos + 2);
+    const std::uint32_t text_size = get_u32(bytes + pos + 6);
+    pos += kHeader;
+    require(size - pos >= text_size, "truncated operation text");
+    const std::string_view text(reinterpret_cast<const char*>(bytes + pos), text_size);
+    pos += text_size;
+    ++ops;
+    switch (static_cast<OutputOp>(op)) {
+      case OutputOp::Ident:
+        require(is_word(text), "identifier text is not an identifier");
+        require(valid_span(span, input), "identifier span out of range");
+        break;
+      case OutputOp::Punct:
+        require(aux <= 1, "punctuation spacing out of range");
+        require(text.size() == 1 && is_punct_char(text[0]), "punctuation text is not one mark");
+        require(valid_span(span, input), "punctuation span out of range");
+        break;
+      case OutputOp::Literal:
+        require(read_literal(text).has_value(), "literal text is not a Rust literal");
+        require(valid_span(span, input), "literal span out of range");
+        break;
+      case OutputOp::String:
+        require(is_utf8(text), "string text is not UTF-8");
+        require(valid_span(span, input), "string span out of range");
+        string = text;
+        break;
+      case OutputOp::Open:
+        require(aux <= 3, "group delimiter out of range");
+        require(valid_span(span, input), "group span out of range");
+        ++depth;
+        break;
+      case OutputOp::Close:
+        require(depth > 0, "close without an open group");
+        --depth;
+        break;
+      case OutputOp::Copy:
+        require(span < input.size(), "copy of a token that does not exist");
+        require(input[span].kind != TokenKind::Close, "copy of a closing delimiter");
+        break;
+      default:
+        require(false, "unknown operation");
+    }
+  }
+  require(depth == 0, "a group of the expansion is not closed");
+  // Only a compile error holds a string: `::core::compile_error!{"..."}`, ten
+  // operations. A structure is never empty.
+  if (!string.empty()) {
+    require(ops == 10, "a compile error is ten operations");
+    return string;
+  }
+  require(ops > 0, "empty expansion");
+  return {};
+}
+
+inline std::string_view check_expansion(const OutputWriter& out, const TokenBuffer& input) {
+  return check_expansion(out.bytes().data(), out.bytes().size(), input);
+}
+
+}  // namespace zil::fuzz
+
+#endif  // ZIL_FUZZ_CHECK_H

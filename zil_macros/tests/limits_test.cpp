@@ -1,0 +1,405 @@
+// Hostile input end to end: whatever the size or depth of a macro body, the
+// pipeline ends in an expansion or one clear error that names the limit hit,
+// never in a crash, and no exception leaves the bridge.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+#include "bridge.h"
+#include "expand.h"
+#include "lexer.h"
+#include "output.h"
+#include "parser.h"
+#include "tokens.h"
+
+namespace zil {
+namespace {
+
+constexpr const char* kTooDeep = "expression nests too deeply (more than 256 levels)";
+constexpr const char* kTooLarge = "number too large to fit in target type";
+
+std::string repeat(std::string_view piece, std::size_t count) {
+  std::string out;
+  out.reserve(piece.size() * count);
+  for (std::size_t i = 0; i < count; ++i) out.append(piece);
+  return out;
+}
+
+// `open`^levels core `close`^levels
+std::string nested(std::string_view open, std::string_view core, std::string_view close, std::size_t levels) {
+  return repeat(open, levels) + std::string(core) + repeat(close, levels);
+}
+
+// The message and span of an expansion that is a compile error; empty when
+// the expansion is something else.
+struct Diagnostic {
+  std::string message;
+  std::uint32_t start = kCallSite;
+};
+
+Diagnostic diagnostic_of(const Expansion& expansion) {
+  const std::vector<OutputToken> ops = read_output(expansion.tokens.bytes());
+  if (ops.size() != 10 || ops[5].text != "compile_error" || ops[8].op != OutputOp::String) return {};
+  return Diagnostic{std::string(ops[8].text), ops[0].span};
+}
+
+// Lexes and expands `text` as zil-expand does.
+Expansion expand_text(MacroKind kind, const std::string& text, TokenBuffer& tokens) {
+  LexResult lexed = lex(text);
+  EXPECT_TRUE(lexed.ok()) << lexed.error.message;
+  if (!lexed.ok()) return Expansion{};
+  tokens = std::move(lexed.source->tokens);
+  return expand(kind, tokens);
+}
+
+struct DepthCase {
+  const char* name;
+  std::string body;
+  // The token the diagnostic starts at, by its index in the lexed body, or
+  // kCallSite for "no diagnostic: the body expands".
+  std::uint32_t error_at;
+};
+
+// The limit is exact for every form that reaches rustc's parser through the
+// expansion, including the groups our parser steps over without reading
+// (blocks, macro arguments, attributes), and a body just inside it expands.
+TEST(Limits, NestingIsRefusedJustPastTheLimit) {
+  // `"k" => ` is three tokens, so the value starts at token 3.
+  const DepthCase cases[] = {
+      {"255 parentheses", "\"k\" => " + nested("(", "1", ")", 255), kCallSite},
+      {"256 parentheses", "\"k\" => " + nested("(", "1", ")", 256), 3 + 256},
+      {"255 brackets", "\"k\" => " + nested("[", "1", "]", 255), kCallSite},
+      {"256 brackets", "\"k\" => " + nested("[", "1", "]", 256), 3 + 256},
+      {"255 minus signs", "\"k\" => " + repeat("-", 255) + "1", kCallSite},
+      {"256 minus signs", "\"k\" => " + repeat("-", 256) + "1", 3 + 256},
+      {"256 blocks", "\"k\" => " + nested("{", "1", "}", 256), kCallSite},
+      {"257 blocks", "\"k\" => " + nested("{", "1", "}", 257), 3 + 256},
+      {"257 groups in a macro's arguments", "\"k\" => m!" + nested("(", "1", ")", 257), 5 + 256},
+      {"257 groups in an attribute", "#[a" + nested("(", "", ")", 256) + "] \"k\" => 1", 2 + 256},
+      {"257 groups in a later entry", "\"a\" => 1, \"k\" => " + nested("{", "", "}", 257), 8 + 256},
+  };
+  for (const DepthCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    TokenBuffer tokens;
+    Expansion expansion = expand_text(MacroKind::Map, test.body, tokens);
+    ASSERT_TRUE(expansion.ok) << expansion.failure;
+    Diagnostic got = diagnostic_of(expansion);
+    if (test.error_at == kCallSite) {
+      EXPECT_EQ(got.message, "") << "the body should expand";
+      continue;
+    }
+    EXPECT_EQ(got.message, kTooDeep);
+    EXPECT_EQ(got.start, test.error_at);
+  }
+}
+
+// An earlier error in source order is reported before the group bound, which
+// is checked only once the whole body has been read.
+TEST(Limits, AnEarlierErrorWinsOverDeepGroups) {
+  TokenBuffer tokens;
+  Expansion expansion =
+      expand_text(MacroKind::Map, "x => " + nested("{", "", "}", 300), tokens);
+  EXPECT_EQ(diagnostic_of(expansion).message, "unsupported key expression");
+}
+
+// A million levels through the lexer and the whole pipeline (zil-expand's
+// path): neither recurses per level, and the error is the nesting limit.
+TEST(Limits, AMillionLevelsThroughTheLexer) {
+  constexpr std::size_t kMillion = 1000000;
+  const struct {
+    MacroKind kind;
+    std::string body;
+  } cases[] = {
+      {MacroKind::Map, "\"k\" => " + nested("(", "1", ")", kMillion)},
+      {MacroKind::Map, "\"k\" => " + nested("[", "1", "]", kMillion)},
+      {MacroKind::OrderedMap, "\"k\" => " + nested("{", "1", "}", kMillion)},
+      {MacroKind::Map, "\"k\" => " + repeat("-", kMillion) + "1"},
+      {MacroKind::OrderedMap, "\"k\" => " + repeat("|| ", kMillion) + "1"},
+      {MacroKind::Set, nested("(", "1u8", ")", kMillion)},
+      {MacroKind::OrderedSet, repeat("-", kMillion) + "1i8"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.body.substr(0, 12));
+    TokenBuffer tokens;
+    Expansion expansion = expand_text(test.kind, test.body, tokens);
+    ASSERT_TRUE(expansion.ok);
+    EXPECT_EQ(diagnostic_of(expansion).message, kTooDeep);
+  }
+}
+
+using Bytes = std::vector<std::uint8_t>;
+
+void put_record(Bytes& out, std::uint8_t kind, std::uint8_t aux, std::string_view text = {}) {
+  out.push_back(kind);
+  out.push_back(aux);
+  const auto size = static_cast<std::uint32_t>(text.size());
+  for (unsigned i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(size >> (8 * i)));
+  out.insert(out.end(), text.begin(), text.end());
+}
+
+// What zil_macros_expand answered: its status and its buffer's bytes.
+struct Answer {
+  std::uint32_t status = kFailed;
+  std::string text;
+};
+
+Answer call_bridge(MacroKind kind, const Bytes& input, StageHook* hook = nullptr) {
+  ZilBuffer out{nullptr, 0};
+  Answer answer;
+  answer.status = expand_with_hook(static_cast<std::uint32_t>(kind), input.data(), input.size(), &out, hook);
+  if (out.data != nullptr) answer.text.assign(reinterpret_cast<const char*>(out.data), out.size);
+  zil_macros_free(&out);
+  EXPECT_EQ(out.data, nullptr);
+  return answer;
+}
+
+// `"k" => ((...(1)...))` as the Rust bridge would flatten it, `levels` deep;
+// the groups are left open when `closed` is false.
+Bytes deep_buffer(std::size_t levels, bool closed) {
+  Bytes input;
+  put_record(input, 2, 0, "\"k\"");
+  put_record(input, 1, 1, "=");
+  put_record(input, 1, 0, ">");
+  for (std::size_t i = 0; i < levels; ++i) put_record(input, 3, 0);
+  put_record(input, 2, 0, "1");
+  if (closed) {
+    for (std::size_t i = 0; i < levels; ++i) put_record(input, 4, 0);
+  }
+  return input;
+}
+
+// The same million levels arriving through the bridge's decoder.
+TEST(Limits, AMillionLevelsThroughTheBridge) {
+  Answer deep = call_bridge(MacroKind::Map, deep_buffer(1000000, true));
+  EXPECT_EQ(deep.status, kExpanded);
+  EXPECT_NE(deep.text.find(kTooDeep), std::string::npos);
+
+  Answer unclosed = call_bridge(MacroKind::Map, deep_buffer(1000000, false));
+  EXPECT_EQ(unclosed.status, kFailed);
+  EXPECT_EQ(unclosed.text.rfind("zil: malformed token buffer: a group is not closed at byte ", 0), 0u)
+      << unclosed.text;
+}
+
+struct LiteralCase {
+  const char* name;
+  std::string body;
+  std::uint32_t literal;  // token index of the literal the error is on
+};
+
+// An integer key of a thousand digits is read without overflow and refused
+// for its width, the error on the literal itself.
+TEST(Limits, AThousandDigitIntegerKey) {
+  const std::string digits = repeat("9", 1000);
+  const LiteralCase cases[] = {
+      {"u8", digits + "u8", 0},
+      {"u128", digits + "u128", 0},
+      {"i128 under a minus sign", "-" + digits + "i128", 1},
+      {"hexadecimal", "0x" + repeat("f", 1000) + "u64", 0},
+      {"binary with separators", "0b" + repeat("1_", 1000) + "u128", 0},
+      {"array element", "[1, " + digits + "]", 3},
+      {"after other keys", "1u8, 2u8, " + digits + "u32", 4},
+  };
+  for (const LiteralCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    TokenBuffer tokens;
+    Diagnostic got = diagnostic_of(expand_text(MacroKind::Set, test.body, tokens));
+    EXPECT_EQ(got.message, kTooLarge);
+    EXPECT_EQ(got.start, test.literal);
+  }
+}
+
+// A million entries expand: the duplicate check, the generator and the
+// emitter take them all (time and memory are measured with zil-expand, not
+// here).
+TEST(Limits, AMillionEntries) {
+  constexpr std::size_t kEntries = 1000000;
+  std::string body;
+  body.reserve(kEntries * 12);
+  for (std::size_t i = 0; i < kEntries; ++i) body += std::to_string(i) + "u32,";
+  TokenBuffer tokens;
+  Expansion expansion = expand_text(MacroKind::Set, body, tokens);
+  ASSERT_TRUE(expansion.ok) << expansion.failure;
+  EXPECT_EQ(diagnostic_of(expansion).message, "");
+  // Every key is copied into the expansion once.
+  std::size_t copies = 0;
+  for (const OutputToken& op : read_output(expansion.tokens.bytes())) copies += op.op == OutputOp::Copy;
+  EXPECT_EQ(copies, kEntries);
+}
+
+// Records every stage it is told of, and throws `fault` at `stage` if given.
+class FaultAt final : public StageHook {
+ public:
+  enum class Fault { OutOfMemory, StdException, Other };
+
+  FaultAt() = default;
+  FaultAt(Stage stage, Fault fault) : stage_(stage), fault_(fault) {}
+
+  void at(Stage stage) override {
+    reached.push_back(stage);
+    if (stage != stage_) return;
+    switch (fault_) {
+      case Fault::OutOfMemory:
+        throw std::bad_alloc();
+      case Fault::StdException:
+        throw std::runtime_error("injected at a stage");
+      case Fault::Other:
+        throw 42;
+    }
+  }
+
+  std::vector<Stage> reached;
+
+ private:
+  std::optional<Stage> stage_;
+  Fault fault_ = Fault::Other;
+};
+
+Bytes body_buffer(std::string_view text) {
+  LexResult lexed = lex(text);
+  EXPECT_TRUE(lexed.ok());
+  Bytes out;
+  if (!lexed.ok()) return out;
+  const TokenBuffer& tokens = lexed.source->tokens;
+  for (const Token& t : tokens.tokens()) {
+    switch (t.kind) {
+      case TokenKind::Ident:
+      case TokenKind::Literal:
+        put_record(out, static_cast<std::uint8_t>(t.kind), 0, tokens.text(t));
+        break;
+      case TokenKind::Punct:
+        put_record(out, 1, static_cast<std::uint8_t>(t.spacing), std::string_view(&t.punct, 1));
+        break;
+      case TokenKind::Open:
+      case TokenKind::Close:
+        put_record(out, static_cast<std::uint8_t>(t.kind), static_cast<std::uint8_t>(t.delimiter));
+        break;
+    }
+  }
+  return out;
+}
+
+// No exception leaves the bridge, wherever it is raised: the invocation fails
+// with a text and everything the stages built is released (the sanitizer run
+// of this suite reports any leak).
+TEST(Limits, ExceptionsBecomeFailedInvocations) {
+  const Bytes input = body_buffer("\"a\" => vec![1, 2], \"b\" => { 3 }, \"c\" => 4");
+  using Fault = FaultAt::Fault;
+  const struct {
+    Fault fault;
+    const char* text;
+  } faults[] = {
+      {Fault::OutOfMemory, "zil: out of memory"},
+      {Fault::StdException, "zil: internal error: injected at a stage"},
+      {Fault::Other, "zil: internal error"},
+  };
+  for (Stage stage : {Stage::Decoded, Stage::Parsed, Stage::Generated, Stage::Emitted}) {
+    for (const auto& fault : faults) {
+      SCOPED_TRACE(static_cast<int>(stage));
+      SCOPED_TRACE(fault.text);
+      for (MacroKind kind : {MacroKind::Map, MacroKind::OrderedMap}) {
+        FaultAt hook(stage, fault.fault);
+        Answer answer = call_bridge(kind, input, &hook);
+        EXPECT_EQ(answer.status, kFailed);
+        EXPECT_EQ(answer.text, fault.text);
+        ASSERT_FALSE(hook.reached.empty());
+        EXPECT_EQ(hook.reached.back(), stage) << "nothing runs after the fault";
+      }
+    }
+  }
+}
+
+// Without a fault the hook sees every stage in order, and the answer is the
+// one zil_macros_expand gives.
+TEST(Limits, TheHookSeesEveryStage) {
+  const Bytes input = body_buffer("1u8, 2u8");
+  FaultAt quiet;
+  Answer hooked = call_bridge(MacroKind::Set, input, &quiet);
+  EXPECT_EQ(hooked.status, kExpanded);
+  const std::vector<Stage> all = {Stage::Decoded, Stage::Parsed, Stage::Generated, Stage::Emitted};
+  EXPECT_EQ(quiet.reached, all);
+
+  ZilBuffer out{nullptr, 0};
+  ASSERT_EQ(zil_macros_expand(static_cast<std::uint32_t>(MacroKind::Set), input.data(), input.size(), &out),
+            kExpanded);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data), out.size), hooked.text);
+  zil_macros_free(&out);
+}
+
+#ifdef ZIL_EXPAND
+
+// The exit code of a finished std::system command.
+int exit_code(int status) {
+#ifdef _WIN32
+  return status;
+#else
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct ToolCase {
+  const char* name;
+  std::string input;
+  int exit;
+  // The first line zil-expand writes to standard error ("" for none).
+  std::string first_error_line;
+};
+
+// zil-expand itself, on files no macro body should be: one clear message and
+// exit status 1, however large or malformed the file.
+TEST(Limits, ZilExpandOnHostileFiles) {
+  const ToolCase cases[] = {
+      {"invalid_utf8", "\"a\xff\" => 1", 1, "error: invalid UTF-8 at byte 2"},
+      {"truncated_utf8", "\"a\" => \"\xe2\x82", 1, "error: invalid UTF-8 at byte 8"},
+      {"surrogate", "\"\xed\xa0\x80\" => 1", 1, "error: invalid UTF-8 at byte 1"},
+      {"nul_byte", std::string("\"a\" => 1", 8) + '\0', 1, "error: unknown start of token: \\u{0}"},
+      {"million_levels", "\"k\" => " + nested("(", "1", ")", 1000000), 1, std::string("error: ") + kTooDeep},
+      {"million_minus_signs", "\"k\" => " + repeat("-", 1000000) + "1", 1, std::string("error: ") + kTooDeep},
+      {"thousand_digits", repeat("7", 1000) + "u64 => 1", 1, std::string("error: ") + kTooLarge},
+      {"empty", "", 0, ""},
+  };
+  const std::filesystem::path dir = std::filesystem::temp_directory_path();
+  for (const ToolCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    const std::string stem = std::string("zil_limits_") + test.name;
+    const std::filesystem::path input = dir / (stem + ".txt");
+    const std::filesystem::path out = dir / (stem + ".out");
+    const std::filesystem::path err = dir / (stem + ".err");
+    std::ofstream(input, std::ios::binary) << test.input;
+    const std::string command = std::string("\"") + ZIL_EXPAND + "\" map \"" + input.string() + "\" >\"" +
+                                out.string() + "\" 2>\"" + err.string() + "\"";
+    EXPECT_EQ(exit_code(std::system(command.c_str())), test.exit);
+    const std::string errors = read_file(err);
+    EXPECT_EQ(errors.substr(0, errors.find('\n')), test.first_error_line);
+    if (test.exit != 0) {
+      EXPECT_EQ(read_file(out), "");
+    }
+    std::filesystem::remove(input);
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+  }
+}
+
+#endif  // ZIL_EXPAND
+
+}  // namespace
+}  // namespace zil
