@@ -1,137 +1,101 @@
-//! Hashing a probe key (3 to 14 bytes) and looking it up.
+//! The hash alone: `zil::hash`, the crate's own SipHash-1-3 with 128-bit
+//! output, against the `siphasher` crate's (which the runtime used before)
+//! on the key shapes of the lookup benchmark, 1 000 keys per shape.
 //!
-//! `zil::hash` streams the key through siphasher's SipHash-1-3. The two
-//! one-shot forms beside it hash a whole slice at once; they are kept to
-//! show that streaming costs nothing on short keys (on the machine where this
-//! was decided, streaming and siphasher's one-shot tied and the hand-written
-//! one-shot was about 10% slower), which is why the crate has no SipHash of
-//! its own.
+//! `cargo bench -p zil --bench hash`
 
-use criterion::{black_box, criterion_group, criterion_main, Criterion};
-use siphasher::sip128::SipHasher13;
+use criterion::{black_box, criterion_group, criterion_main, Criterion, Throughput};
+use siphasher::sip128::{Hasher128, SipHasher13};
 
+/// The generator's first hash key.
 const HASH_KEY: u64 = 12913932095322966823;
+const KEYS: usize = 1000;
 
-/// Keys of every length from 3 to 14 bytes.
-fn keys() -> Vec<Vec<u8>> {
-    (3..=14)
-        .map(|len| (0..len).map(|i| b'a' + (i * 7 % 26) as u8).collect())
-        .collect()
+/// SplitMix64, for reproducible keys.
+struct Rng(u64);
+
+impl Rng {
+    fn next(&mut self) -> u64 {
+        self.0 = self.0.wrapping_add(0x9E37_79B9_7F4A_7C15);
+        let mut z = self.0;
+        z = (z ^ (z >> 30)).wrapping_mul(0xBF58_476D_1CE4_E5B9);
+        z = (z ^ (z >> 27)).wrapping_mul(0x94D0_49BB_1331_11EB);
+        z ^ (z >> 31)
+    }
+
+    fn text(&mut self, min: u64, max: u64) -> String {
+        let len = min + self.next() % (max - min + 1);
+        (0..len)
+            .map(|_| char::from(b'a' + (self.next() % 26) as u8))
+            .collect()
+    }
 }
 
-/// SipHash-1-3 with 128-bit output over a whole slice, written out.
-fn sip13_128(k1: u64, input: &[u8]) -> (u64, u64) {
-    let mut v = [
-        0x736f_6d65_7073_6575u64,
-        k1 ^ 0x646f_7261_6e64_6f83,
-        0x6c79_6765_6e65_7261,
-        k1 ^ 0x7465_6462_7974_6573,
-    ];
-    fn round(v: &mut [u64; 4]) {
-        v[0] = v[0].wrapping_add(v[1]);
-        v[1] = v[1].rotate_left(13) ^ v[0];
-        v[0] = v[0].rotate_left(32);
-        v[2] = v[2].wrapping_add(v[3]);
-        v[3] = v[3].rotate_left(16) ^ v[2];
-        v[0] = v[0].wrapping_add(v[3]);
-        v[3] = v[3].rotate_left(21) ^ v[0];
-        v[2] = v[2].wrapping_add(v[1]);
-        v[1] = v[1].rotate_left(17) ^ v[2];
-        v[2] = v[2].rotate_left(32);
-    }
-    let compress = |m: u64, v: &mut [u64; 4]| {
-        v[3] ^= m;
-        round(v);
-        v[0] ^= m;
-    };
-    let mut words = input.chunks_exact(8);
-    for word in &mut words {
-        compress(u64::from_le_bytes(word.try_into().unwrap()), &mut v);
-    }
-    let mut last = (input.len() as u64 & 0xff) << 56;
-    for (i, &b) in words.remainder().iter().enumerate() {
-        last |= u64::from(b) << (8 * i);
-    }
-    compress(last, &mut v);
-    v[2] ^= 0xee;
-    round(&mut v);
-    round(&mut v);
-    round(&mut v);
-    let h1 = v[0] ^ v[1] ^ v[2] ^ v[3];
-    v[1] ^= 0xdd;
-    round(&mut v);
-    round(&mut v);
-    round(&mut v);
-    (h1, v[0] ^ v[1] ^ v[2] ^ v[3])
+fn with_siphasher(bytes: &[u8]) -> u32 {
+    let mut state = SipHasher13::new_with_keys(0, HASH_KEY);
+    core::hash::Hasher::write(&mut state, bytes);
+    state.finish128().h2 as u32
 }
 
-static COLORS: zil::Map<&str, usize> = zil::Map {
-    key: 10121458955350035957,
-    disps: &[(0, 4), (1, 0)],
-    entries: &[
-        ("e", 4),
-        ("d", 3),
-        ("c", 2),
-        ("g", 6),
-        ("b", 1),
-        ("f", 5),
-        ("a", 0),
-    ],
-};
-
-fn hashing(c: &mut Criterion) {
-    let keys = keys();
-    // The three must agree before their speeds mean anything.
-    for key in &keys {
-        let h = zil::hash(key.as_slice(), HASH_KEY);
-        let (h1, h2) = sip13_128(HASH_KEY, key);
-        let lib = SipHasher13::new_with_keys(0, HASH_KEY).hash(key);
-        assert_eq!(
-            (h.select, h.scale, h.offset),
-            ((h1 >> 32) as u32, h1 as u32, h2 as u32)
-        );
-        assert_eq!((lib.h1, lib.h2), (h1, h2));
+/// Times both hashers over `keys`, after checking that they agree on every
+/// key; `zil` and `sip` give the `offset` word of a key.
+fn compare<K>(
+    c: &mut Criterion,
+    name: &str,
+    keys: &[K],
+    zil: impl Fn(&K) -> u32,
+    sip: impl Fn(&K) -> u32,
+) {
+    for key in keys {
+        assert_eq!(zil(key), sip(key));
     }
-    let mut group = c.benchmark_group("hash 3-14 bytes");
-    group.bench_function("zil::hash (siphasher, streaming)", |b| {
+    let mut group = c.benchmark_group(format!("hash/{name}"));
+    group.throughput(Throughput::Elements(keys.len() as u64));
+    group.bench_function("zil::hash", |b| {
         b.iter(|| {
             keys.iter()
-                .map(|k| zil::hash(black_box(k.as_slice()), HASH_KEY).offset)
+                .map(|k| zil(black_box(k)))
                 .fold(0, u32::wrapping_add)
         })
     });
-    group.bench_function("siphasher one-shot", |b| {
+    group.bench_function("siphasher", |b| {
         b.iter(|| {
             keys.iter()
-                .map(|k| {
-                    SipHasher13::new_with_keys(0, HASH_KEY)
-                        .hash(black_box(k))
-                        .h2 as u32
-                })
-                .fold(0, u32::wrapping_add)
-        })
-    });
-    group.bench_function("hand-written one-shot", |b| {
-        b.iter(|| {
-            keys.iter()
-                .map(|k| sip13_128(HASH_KEY, black_box(k)).1 as u32)
+                .map(|k| sip(black_box(k)))
                 .fold(0, u32::wrapping_add)
         })
     });
     group.finish();
 }
 
-fn lookup(c: &mut Criterion) {
-    let probes = ["a", "d", "g", "h", "zz"];
-    c.bench_function("Map::get, 7 entries", |b| {
-        b.iter(|| {
-            probes
-                .iter()
-                .filter(|p| COLORS.get(black_box(**p)).is_some())
-                .count()
-        })
-    });
+fn hashing(c: &mut Criterion) {
+    let mut rng = Rng(7);
+    let short: Vec<String> = (0..KEYS).map(|_| rng.text(3, 14)).collect();
+    let long: Vec<String> = (0..KEYS).map(|_| rng.text(20, 60)).collect();
+    let ints: Vec<u64> = (0..KEYS).map(|_| rng.next()).collect();
+    let arrays: Vec<[u8; 16]> = (0..KEYS)
+        .map(|_| (u128::from(rng.next()) << 64 | u128::from(rng.next())).to_le_bytes())
+        .collect();
+    let text = |k: &String| zil::hash(k.as_str(), HASH_KEY).offset;
+    let text_sip = |k: &String| with_siphasher(k.as_bytes());
+    compare(c, "short text", &short, text, text_sip);
+    compare(c, "long text", &long, text, text_sip);
+    compare(
+        c,
+        "u64",
+        &ints,
+        |k| zil::hash(k, HASH_KEY).offset,
+        // A u64 key hashes its eight little-endian bytes.
+        |k| with_siphasher(&k.to_le_bytes()),
+    );
+    compare(
+        c,
+        "[u8; 16]",
+        &arrays,
+        |k| zil::hash(k, HASH_KEY).offset,
+        |k| with_siphasher(k),
+    );
 }
 
-criterion_group!(benches, hashing, lookup);
+criterion_group!(benches, hashing);
 criterion_main!(benches);

@@ -41,6 +41,7 @@ pub trait ZilBorrow<Q: ?Sized> {
 macro_rules! borrow_by_value {
     ($($t:ty)*) => {$(
         impl ZilBorrow<$t> for $t {
+            #[inline]
             fn zil_eq(&self, probe: &$t) -> bool {
                 self == probe
             }
@@ -51,12 +52,14 @@ macro_rules! borrow_by_value {
 borrow_by_value!(i8 i16 i32 i64 i128 u8 u16 u32 u64 u128 char bool);
 
 impl ZilBorrow<str> for &str {
+    #[inline]
     fn zil_eq(&self, probe: &str) -> bool {
         *self == probe
     }
 }
 
 impl<'b> ZilBorrow<&'b str> for &str {
+    #[inline]
     fn zil_eq(&self, probe: &&'b str) -> bool {
         self == probe
     }
@@ -64,6 +67,7 @@ impl<'b> ZilBorrow<&'b str> for &str {
 
 #[cfg(feature = "alloc")]
 impl ZilBorrow<alloc::string::String> for &str {
+    #[inline]
     fn zil_eq(&self, probe: &alloc::string::String) -> bool {
         *self == probe.as_str()
     }
@@ -74,24 +78,28 @@ impl ZilBorrow<alloc::string::String> for &str {
 macro_rules! borrow_bytes {
     ($([$($generics:tt)*] $k:ty;)*) => {$(
         impl<$($generics)*> ZilBorrow<[u8]> for $k {
+            #[inline]
             fn zil_eq(&self, probe: &[u8]) -> bool {
                 self[..] == *probe
             }
         }
 
         impl<$($generics)* const M: usize> ZilBorrow<[u8; M]> for $k {
+            #[inline]
             fn zil_eq(&self, probe: &[u8; M]) -> bool {
                 self[..] == probe[..]
             }
         }
 
         impl<'b, $($generics)*> ZilBorrow<&'b [u8]> for $k {
+            #[inline]
             fn zil_eq(&self, probe: &&'b [u8]) -> bool {
                 self[..] == **probe
             }
         }
 
         impl<'b, $($generics)* const M: usize> ZilBorrow<&'b [u8; M]> for $k {
+            #[inline]
             fn zil_eq(&self, probe: &&'b [u8; M]) -> bool {
                 self[..] == probe[..]
             }
@@ -99,6 +107,7 @@ macro_rules! borrow_bytes {
 
         #[cfg(feature = "alloc")]
         impl<$($generics)*> ZilBorrow<alloc::vec::Vec<u8>> for $k {
+            #[inline]
             fn zil_eq(&self, probe: &alloc::vec::Vec<u8>) -> bool {
                 self[..] == probe[..]
             }

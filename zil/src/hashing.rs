@@ -5,7 +5,6 @@
 //! program compiled, or a lookup lands on the wrong slot.
 
 use core::hash::Hasher;
-use siphasher::sip128::{Hasher128, SipHasher13};
 
 /// A value that can be hashed as a zil key.
 ///
@@ -62,18 +61,21 @@ pub trait ZilHash {
 }
 
 impl ZilHash for [u8] {
+    #[inline(always)]
     fn zil_hash<H: Hasher>(&self, state: &mut H) {
         state.write(self);
     }
 }
 
 impl<const N: usize> ZilHash for [u8; N] {
+    #[inline(always)]
     fn zil_hash<H: Hasher>(&self, state: &mut H) {
         state.write(self);
     }
 }
 
 impl ZilHash for str {
+    #[inline(always)]
     fn zil_hash<H: Hasher>(&self, state: &mut H) {
         state.write(self.as_bytes());
     }
@@ -81,6 +83,7 @@ impl ZilHash for str {
 
 #[cfg(feature = "alloc")]
 impl ZilHash for alloc::string::String {
+    #[inline(always)]
     fn zil_hash<H: Hasher>(&self, state: &mut H) {
         state.write(self.as_bytes());
     }
@@ -88,18 +91,21 @@ impl ZilHash for alloc::string::String {
 
 #[cfg(feature = "alloc")]
 impl ZilHash for alloc::vec::Vec<u8> {
+    #[inline(always)]
     fn zil_hash<H: Hasher>(&self, state: &mut H) {
         state.write(self);
     }
 }
 
 impl ZilHash for char {
+    #[inline(always)]
     fn zil_hash<H: Hasher>(&self, state: &mut H) {
         state.write(&u32::from(*self).to_le_bytes());
     }
 }
 
 impl ZilHash for bool {
+    #[inline(always)]
     fn zil_hash<H: Hasher>(&self, state: &mut H) {
         state.write(&[u8::from(*self)]);
     }
@@ -108,6 +114,7 @@ impl ZilHash for bool {
 macro_rules! zil_hash_integers {
     ($($t:ty)*) => {$(
         impl ZilHash for $t {
+            #[inline(always)]
             fn zil_hash<H: Hasher>(&self, state: &mut H) {
                 state.write(&self.to_le_bytes());
             }
@@ -118,6 +125,7 @@ macro_rules! zil_hash_integers {
 zil_hash_integers!(i8 i16 i32 i64 i128 u8 u16 u32 u64 u128);
 
 impl<T: ZilHash + ?Sized> ZilHash for &T {
+    #[inline(always)]
     fn zil_hash<H: Hasher>(&self, state: &mut H) {
         (**self).zil_hash(state);
     }
@@ -158,14 +166,15 @@ pub struct Hashes {
 /// // A key of another type with the same bytes hashes the same.
 /// assert_eq!(zil::hash(b"abc", 12913932095322966823), h);
 /// ```
+#[inline]
 pub fn hash<T: ZilHash + ?Sized>(value: &T, key: u64) -> Hashes {
-    let mut state = SipHasher13::new_with_keys(0, key);
+    let mut state = Sip13::new(key);
     value.zil_hash(&mut state);
-    let digest = state.finish128();
+    let (h1, h2) = state.finish128();
     Hashes {
-        select: (digest.h1 >> 32) as u32,
-        scale: digest.h1 as u32,
-        offset: digest.h2 as u32,
+        select: (h1 >> 32) as u32,
+        scale: h1 as u32,
+        offset: h2 as u32,
     }
 }
 
@@ -189,9 +198,172 @@ pub const fn displace(scale: u32, offset: u32, d1: u32, d2: u32) -> u32 {
 /// bucket = `select` mod b, slot = `displace` mod n, both in 32-bit
 /// arithmetic. An empty structure (or one whose sizes do not fit 32 bits)
 /// has no slot for anything.
+///
+/// Inlined so that the lengths of a `static` table are constants here: the
+/// two remainders then compile to multiplications, and the bounds checks
+/// (which the remainders already guarantee) fold away.
+#[inline]
 pub(crate) fn slot_of(h: Hashes, disps: &[(u32, u32)], n: usize) -> Option<usize> {
     let buckets = u32::try_from(disps.len()).ok().filter(|&b| b != 0)?;
     let slots = u32::try_from(n).ok().filter(|&n| n != 0)?;
-    let (d1, d2) = disps[(h.select % buckets) as usize];
+    let &(d1, d2) = disps.get((h.select % buckets) as usize)?;
     Some((displace(h.scale, h.offset, d1, d2) % slots) as usize)
+}
+
+/// SipHash-1-3 in its 128-bit output mode, keyed with the words (0, `k1`),
+/// as a streaming [`Hasher`].
+///
+/// Every key of a zil structure is hashed with one `write` of its whole
+/// input into a fresh state. Inlined, that write becomes a one-shot hash:
+/// the pending-bytes branch is dead, the input is read as little-endian
+/// words with no per-byte work, and for a fixed-width key (an integer, a
+/// `[u8; N]`) the length is a constant, so the word loop unrolls and the
+/// length word is a constant too. Later writes continue the same byte
+/// stream, so a key that feeds its input in pieces hashes the same.
+#[derive(Clone, Copy)]
+pub(crate) struct Sip13 {
+    v0: u64,
+    v1: u64,
+    v2: u64,
+    v3: u64,
+    /// The 0 to 7 bytes not yet compressed, least significant first.
+    tail: u64,
+    /// How many bytes `tail` holds.
+    ntail: usize,
+    /// The number of bytes written so far (only its low byte is hashed).
+    length: usize,
+}
+
+impl Sip13 {
+    #[inline(always)]
+    pub(crate) fn new(k1: u64) -> Self {
+        // The initial words "somepseudorandomlygeneratedbytes" XOR (k0, k1, k0, k1)
+        // with k0 = 0; v1 also takes 0xee, which selects 128-bit output.
+        Sip13 {
+            v0: 0x736f_6d65_7073_6575,
+            v1: k1 ^ 0x646f_7261_6e64_6f83,
+            v2: 0x6c79_6765_6e65_7261,
+            v3: k1 ^ 0x7465_6462_7974_6573,
+            tail: 0,
+            ntail: 0,
+            length: 0,
+        }
+    }
+
+    #[inline(always)]
+    fn round(&mut self) {
+        self.v0 = self.v0.wrapping_add(self.v1);
+        self.v1 = self.v1.rotate_left(13) ^ self.v0;
+        self.v0 = self.v0.rotate_left(32);
+        self.v2 = self.v2.wrapping_add(self.v3);
+        self.v3 = self.v3.rotate_left(16) ^ self.v2;
+        self.v0 = self.v0.wrapping_add(self.v3);
+        self.v3 = self.v3.rotate_left(21) ^ self.v0;
+        self.v2 = self.v2.wrapping_add(self.v1);
+        self.v1 = self.v1.rotate_left(17) ^ self.v2;
+        self.v2 = self.v2.rotate_left(32);
+    }
+
+    /// One compression: a single round per message word, the "1" of 1-3.
+    #[inline(always)]
+    fn compress(&mut self, m: u64) {
+        self.v3 ^= m;
+        self.round();
+        self.v0 ^= m;
+    }
+
+    #[inline(always)]
+    fn digest_word(&self) -> u64 {
+        self.v0 ^ self.v1 ^ self.v2 ^ self.v3
+    }
+
+    /// The two output words h1 and h2: the last word (pending bytes, and the
+    /// length modulo 256 in the top byte), then three rounds per word.
+    #[inline(always)]
+    pub(crate) fn finish128(&self) -> (u64, u64) {
+        let mut s = *self;
+        s.compress(s.tail | (s.length as u64) << 56);
+        s.v2 ^= 0xee;
+        s.round();
+        s.round();
+        s.round();
+        let h1 = s.digest_word();
+        s.v1 ^= 0xdd;
+        s.round();
+        s.round();
+        s.round();
+        (h1, s.digest_word())
+    }
+}
+
+impl Hasher for Sip13 {
+    // Always inlined: LLVM judges the general body too large to inline by
+    // itself, and out of line it neither learns a fixed-width key's length
+    // nor keeps the state in registers.
+    #[inline(always)]
+    fn write(&mut self, bytes: &[u8]) {
+        self.length = self.length.wrapping_add(bytes.len());
+        let mut rest = bytes;
+        if self.ntail != 0 {
+            let fill = (8 - self.ntail).min(rest.len());
+            self.tail |= read_short(&rest[..fill]) << (8 * self.ntail);
+            self.ntail += fill;
+            rest = &rest[fill..];
+            if self.ntail < 8 {
+                return;
+            }
+            self.compress(self.tail);
+            self.tail = 0;
+            self.ntail = 0;
+        }
+        let mut words = rest.chunks_exact(8);
+        for word in &mut words {
+            self.compress(read_word(word));
+        }
+        let tail = words.remainder();
+        self.ntail = tail.len();
+        self.tail = match rest.len().checked_sub(8) {
+            // The last eight bytes end with the tail: one load and a shift.
+            Some(start) if !tail.is_empty() => read_word(&rest[start..]) >> (64 - 8 * tail.len()),
+            _ => read_short(tail),
+        };
+    }
+
+    /// The first output word, h1; `hash` uses both through `finish128`.
+    #[inline]
+    fn finish(&self) -> u64 {
+        self.finish128().0
+    }
+}
+
+/// The little-endian word in the first eight bytes of `bytes` (at least 8).
+#[inline(always)]
+fn read_word(bytes: &[u8]) -> u64 {
+    let mut word = [0; 8];
+    word.copy_from_slice(&bytes[..8]);
+    u64::from_le_bytes(word)
+}
+
+/// The little-endian value of `bytes`, fewer than eight of them, read with
+/// two overlapping four-byte loads (or, below four bytes, three byte loads)
+/// rather than byte by byte.
+#[inline(always)]
+fn read_short(bytes: &[u8]) -> u64 {
+    let n = bytes.len();
+    if n >= 4 {
+        let mut lo = [0; 4];
+        let mut hi = [0; 4];
+        lo.copy_from_slice(&bytes[..4]);
+        hi.copy_from_slice(&bytes[n - 4..]);
+        // The two loads overlap in bytes n-4 .. 4; OR-ing equal bytes is harmless.
+        return u64::from(u32::from_le_bytes(lo))
+            | u64::from(u32::from_le_bytes(hi)) << (8 * (n - 4));
+    }
+    if n == 0 {
+        return 0;
+    }
+    // One to three bytes: the first, the middle and the last cover them all.
+    u64::from(bytes[0])
+        | u64::from(bytes[n / 2]) << (8 * (n / 2))
+        | u64::from(bytes[n - 1]) << (8 * (n - 1))
 }

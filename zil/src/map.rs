@@ -70,6 +70,11 @@ impl<K: 'static, V: 'static> Map<K, V> {
     /// let probe = String::from("a");
     /// assert_eq!(M.get_entry(&probe), Some((&"a", &1)));
     /// ```
+    // Always inlined, so that at a call site on a `static` table the hash
+    // key and the lengths are constants: the two remainders become
+    // multiplications and the first hash rounds fold. Out of line, one copy
+    // would serve every table of the same types and divide twice.
+    #[inline(always)]
     pub fn get_entry<Q>(&self, key: &Q) -> Option<(&'static K, &'static V)>
     where
         Q: ZilHash + ?Sized,
@@ -77,7 +82,7 @@ impl<K: 'static, V: 'static> Map<K, V> {
     {
         let entries: &'static [(K, V)] = self.entries;
         let slot = slot_of(hash(key, self.key), self.disps, entries.len())?;
-        let (k, v) = &entries[slot];
+        let (k, v) = entries.get(slot)?;
         k.zil_eq(key).then_some((k, v))
     }
 

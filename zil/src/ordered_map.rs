@@ -79,6 +79,11 @@ impl<K: 'static, V: 'static> OrderedMap<K, V> {
     /// assert_eq!(M.get_index_of("a"), Some(0));
     /// assert_eq!(M.get_index_of("c"), None);
     /// ```
+    // Always inlined, so that at a call site on a `static` table the hash
+    // key and the lengths are constants: the two remainders become
+    // multiplications and the first hash rounds fold. Out of line, one copy
+    // would serve every table of the same types and divide twice.
+    #[inline(always)]
     pub fn get_index_of<Q>(&self, key: &Q) -> Option<usize>
     where
         Q: ZilHash + ?Sized,

@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""Runs the whole lookup benchmark and prints ns per lookup with the ratios.
+
+  python3 zil/benches/lookup.py [--runs N] [--small] [FILTER]
+
+Writes the 100 000-key tables (data/generate.py --large), builds
+benches/lookup.rs with them (`--cfg zil_bench_large`, given to that target
+alone), runs it N times (default 3) and prints, for every case, the median
+over the runs of each contender's time per lookup, the ratios of zil to the
+others, and the spread of the zil and HashMap times over the runs (largest
+minus smallest, over the median), which shows how noisy the machine was.
+`--small` leaves the 100 000-key tables out; FILTER goes to criterion as is
+(for example `"short text/1000"`). Respects CARGO_TARGET_DIR.
+"""
+
+import json
+import os
+import pathlib
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = pathlib.Path(__file__).parent
+CRATE = HERE.parent
+CONTENDERS = ("zil", "HashMap", "match", "hash")
+
+
+def cargo_target_dir():
+    meta = subprocess.run(
+        ["cargo", "metadata", "--no-deps", "--format-version", "1"],
+        cwd=CRATE, check=True, capture_output=True, text=True,
+    )
+    return pathlib.Path(json.loads(meta.stdout)["target_directory"])
+
+
+def build(large):
+    """Builds the benchmark; returns the path of its executable."""
+    command = ["cargo", "rustc", "-p", "zil", "--profile", "bench", "--bench", "lookup",
+               "--message-format", "json-render-diagnostics"]
+    if large:
+        command += ["--", "--cfg", "zil_bench_large"]
+    started = time.monotonic()
+    out = subprocess.run(command, cwd=CRATE, check=True, stdout=subprocess.PIPE, text=True)
+    print("build: %.0f s" % (time.monotonic() - started), file=sys.stderr)
+    for line in out.stdout.splitlines():
+        message = json.loads(line)
+        if message.get("reason") == "compiler-artifact" and message.get("executable") \
+                and message["target"]["name"] == "lookup":
+            return message["executable"]
+    sys.exit("cargo built no lookup executable")
+
+
+def collect(home, since):
+    """ns per lookup of every benchmark that finished after `since`, by
+    (group, contender)."""
+    result = {}
+    for info_path in home.glob("*/*/new/benchmark.json"):
+        if info_path.stat().st_mtime < since:
+            continue
+        info = json.loads(info_path.read_text())
+        estimates = json.loads((info_path.parent / "estimates.json").read_text())
+        elements = info["throughput"]["Elements"]
+        result[(info["group_id"], info["function_id"])] = (
+            estimates["median"]["point_estimate"] / elements)
+    return result
+
+
+def case_order(group):
+    kind, size, stream = group.split("/")
+    kinds = ["short text", "long text", "u64", "[u8; 16]"]
+    return (kinds.index(kind) if kind in kinds else len(kinds), int(size), stream)
+
+
+def report(runs):
+    groups = sorted({g for run in runs for g, _ in run}, key=case_order)
+    print("| case | zil | HashMap | match | hash | zil/HashMap | zil/match | zil/hash "
+          "| spread zil | spread HashMap |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    for group in groups:
+        times = {}
+        spread = {}
+        for name in CONTENDERS:
+            values = [run[(group, name)] for run in runs if (group, name) in run]
+            if values:
+                times[name] = statistics.median(values)
+                spread[name] = (max(values) - min(values)) / times[name]
+        cells = [group]
+        cells += ["%.2f" % times[n] if n in times else "-" for n in CONTENDERS]
+        for other in CONTENDERS[1:]:
+            ok = "zil" in times and other in times
+            cells.append("%.2f" % (times["zil"] / times[other]) if ok else "-")
+        for name in ("zil", "HashMap"):
+            cells.append("%.0f%%" % (100 * spread[name]) if name in spread else "-")
+        print("| " + " | ".join(cells) + " |")
+    print("\nns per lookup, median of %d run(s)." % len(runs))
+
+
+def main():
+    args = sys.argv[1:]
+    runs = 3
+    if "--runs" in args:
+        at = args.index("--runs")
+        runs = int(args[at + 1])
+        del args[at : at + 2]
+    large = "--small" not in args
+    args = [a for a in args if a != "--small"]
+    subprocess.run([sys.executable, str(HERE / "data" / "generate.py")], check=True)
+    if large:
+        subprocess.run([sys.executable, str(HERE / "data" / "generate.py"), "--large"],
+                       check=True)
+    executable = build(large)
+    home = cargo_target_dir() / "criterion"
+    env = dict(os.environ, CRITERION_HOME=str(home))
+    results = []
+    for _ in range(runs):
+        started = time.time()
+        subprocess.run([executable, "--bench"] + args, cwd=CRATE, env=env, check=True)
+        results.append(collect(home, started))
+    report(results)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,385 @@
+//! Lookup speed: `zil::Map::get` against `std::collections::HashMap::get`
+//! (default hasher) and against a `match` over the same keys, with
+//! `zil::hash` alone as the floor of a lookup.
+//!
+//! Cases: four key kinds (text of 3–14 bytes, text of 20–60 bytes, `u64`,
+//! `[u8; 16]`) × tables of 10, 1 000 and 100 000 keys × two probe streams,
+//! `hits` (every key of the table, shuffled, repeated up to 1 000 probes) and
+//! `misses` (as many keys of the same shape that the table does not hold).
+//! The probes are owned copies, as a program's input would be. One criterion
+//! group per case, named `kind/size/stream`, one function per contender;
+//! each iteration walks the whole stream, and the group's throughput is the
+//! stream length, so time per iteration / elements is the time per lookup.
+//!
+//! `cargo bench -p zil --bench lookup` runs the 10- and 1 000-key tables.
+//! The 100 000-key tables are not kept in the repository (12 MB of source):
+//! `python3 zil/benches/lookup.py` writes them, builds this benchmark with
+//! `--cfg zil_bench_large` and prints every case as ns per lookup with the
+//! ratios. There is no `match` over 100 000 keys, which rustc does not
+//! finish compiling.
+//!
+//! The tables are `static`s read through [`Table::map`], which inlines to
+//! the static itself, as in a program that names its table: their lengths
+//! are constants for the compiler, as they are for the user.
+// `zil_bench_large` is set only by lookup.py, on this target alone.
+#![allow(unknown_lints, unexpected_cfgs)]
+
+use std::borrow::Borrow;
+use std::collections::HashMap;
+use std::hash::Hash;
+use std::time::Duration;
+
+use criterion::{black_box, criterion_group, criterion_main, Criterion, Throughput};
+use zil::{ZilBorrow, ZilHash};
+
+/// A key kind: the table's key type, what a lookup takes, the owned probe
+/// that stands for program input, and how to draw a key of the same shape.
+trait Kind {
+    const NAME: &'static str;
+    type Key: Copy + Eq + Hash + Borrow<Self::Query> + ZilBorrow<Self::Query> + 'static;
+    type Query: ?Sized + Eq + Hash + ZilHash;
+    type Probe;
+
+    fn probe(key: &Self::Key) -> Self::Probe;
+    fn query(probe: &Self::Probe) -> &Self::Query;
+    fn draw(rng: &mut Rng) -> Self::Probe;
+}
+
+/// One table of the data files: the `zil_map!` static of a kind.
+trait Table {
+    type Kind: Kind;
+    fn map() -> &'static zil::Map<<Self::Kind as Kind>::Key, u32>;
+}
+
+/// SplitMix64: a small deterministic source for shuffles and misses.
+struct Rng(u64);
+
+impl Rng {
+    fn next(&mut self) -> u64 {
+        self.0 = self.0.wrapping_add(0x9E37_79B9_7F4A_7C15);
+        let mut z = self.0;
+        z = (z ^ (z >> 30)).wrapping_mul(0xBF58_476D_1CE4_E5B9);
+        z = (z ^ (z >> 27)).wrapping_mul(0x94D0_49BB_1331_11EB);
+        z ^ (z >> 31)
+    }
+
+    fn below(&mut self, bound: usize) -> usize {
+        (self.next() % bound as u64) as usize
+    }
+
+    fn text(&mut self, alphabet: &[u8], min: usize, max: usize) -> String {
+        let len = min + self.below(max - min + 1);
+        (0..len)
+            .map(|_| char::from(alphabet[self.below(alphabet.len())]))
+            .collect()
+    }
+}
+
+// The alphabets of generate.py.
+const SHORT: &[u8] = b"abcdefghijklmnopqrstuvwxyz0123456789_";
+const LONG: &[u8] = b"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/-._";
+
+struct ShortText;
+struct LongText;
+struct U64;
+struct Bytes16;
+
+impl Kind for ShortText {
+    const NAME: &'static str = "short text";
+    type Key = &'static str;
+    type Query = str;
+    type Probe = String;
+
+    fn probe(key: &&'static str) -> String {
+        String::from(*key)
+    }
+    fn query(probe: &String) -> &str {
+        probe
+    }
+    fn draw(rng: &mut Rng) -> String {
+        rng.text(SHORT, 3, 14)
+    }
+}
+
+impl Kind for LongText {
+    const NAME: &'static str = "long text";
+    type Key = &'static str;
+    type Query = str;
+    type Probe = String;
+
+    fn probe(key: &&'static str) -> String {
+        String::from(*key)
+    }
+    fn query(probe: &String) -> &str {
+        probe
+    }
+    fn draw(rng: &mut Rng) -> String {
+        rng.text(LONG, 20, 60)
+    }
+}
+
+impl Kind for U64 {
+    const NAME: &'static str = "u64";
+    type Key = u64;
+    type Query = u64;
+    type Probe = u64;
+
+    fn probe(key: &u64) -> u64 {
+        *key
+    }
+    fn query(probe: &u64) -> &u64 {
+        probe
+    }
+    fn draw(rng: &mut Rng) -> u64 {
+        rng.next()
+    }
+}
+
+impl Kind for Bytes16 {
+    const NAME: &'static str = "[u8; 16]";
+    type Key = [u8; 16];
+    type Query = [u8; 16];
+    type Probe = [u8; 16];
+
+    fn probe(key: &[u8; 16]) -> [u8; 16] {
+        *key
+    }
+    fn query(probe: &[u8; 16]) -> &[u8; 16] {
+        probe
+    }
+    fn draw(rng: &mut Rng) -> [u8; 16] {
+        // Printable ASCII without `"` and `\`, as in generate.py.
+        let mut key = [0; 16];
+        for byte in &mut key {
+            *byte = loop {
+                let b = 0x20 + rng.below(0x5F) as u8;
+                if b != b'"' && b != b'\\' {
+                    break b;
+                }
+            };
+        }
+        key
+    }
+}
+
+/// The body of a data file: `table! { Kind with_match "key"=>0, … }` gives
+/// the module a static `MAP`, a `Table` named `T` for it and, with
+/// `with_match`, `by_match`, a `match` over the same keys. Byte keys are
+/// written as byte strings, which `match` takes as they are and
+/// `zil_map!` takes dereferenced.
+macro_rules! table {
+    ($kind:ident with_match $($k:tt => $v:tt,)*) => {
+        table!($kind map_only $($k => $v,)*);
+
+        pub fn by_match(probe: &<crate::$kind as crate::Kind>::Query) -> Option<u32> {
+            match probe {
+                $($k => Some($v),)*
+                _ => None,
+            }
+        }
+    };
+    (Bytes16 map_only $($k:tt => $v:tt,)*) => {
+        pub static MAP: zil::Map<[u8; 16], u32> = zil::zil_map! { $(*$k => $v,)* };
+        table!(@table Bytes16);
+    };
+    ($kind:ident map_only $($k:tt => $v:tt,)*) => {
+        pub static MAP: zil::Map<<crate::$kind as crate::Kind>::Key, u32> =
+            zil::zil_map! { $($k => $v,)* };
+        table!(@table $kind);
+    };
+    (@table $kind:ident) => {
+        pub struct T;
+
+        impl crate::Table for T {
+            type Kind = crate::$kind;
+
+            #[inline(always)]
+            fn map() -> &'static zil::Map<<crate::$kind as crate::Kind>::Key, u32> {
+                &MAP
+            }
+        }
+    };
+}
+
+mod short_10 {
+    include!("data/short_10.rs");
+}
+mod short_1000 {
+    include!("data/short_1000.rs");
+}
+mod long_10 {
+    include!("data/long_10.rs");
+}
+mod long_1000 {
+    include!("data/long_1000.rs");
+}
+mod u64_10 {
+    include!("data/u64_10.rs");
+}
+mod u64_1000 {
+    include!("data/u64_1000.rs");
+}
+mod bytes_10 {
+    include!("data/bytes_10.rs");
+}
+mod bytes_1000 {
+    include!("data/bytes_1000.rs");
+}
+#[cfg(zil_bench_large)]
+mod short_100000 {
+    include!("data/large/short_100000.rs");
+}
+#[cfg(zil_bench_large)]
+mod long_100000 {
+    include!("data/large/long_100000.rs");
+}
+#[cfg(zil_bench_large)]
+mod u64_100000 {
+    include!("data/large/u64_100000.rs");
+}
+#[cfg(zil_bench_large)]
+mod bytes_100000 {
+    include!("data/large/bytes_100000.rs");
+}
+
+type Query<T> = <<T as Table>::Kind as Kind>::Query;
+type Probe<T> = <<T as Table>::Kind as Kind>::Probe;
+
+/// Probes per stream, at least: a 10-key table is walked a hundred times.
+const MIN_STREAM: usize = 1000;
+
+/// Every key of the table, as owned probes, shuffled and repeated up to
+/// `MIN_STREAM` probes.
+fn hit_stream<T: Table>(rng: &mut Rng) -> Vec<Probe<T>> {
+    let map = T::map();
+    let len = map.len().max(MIN_STREAM);
+    let mut probes: Vec<_> = map.keys().cycle().take(len).map(T::Kind::probe).collect();
+    for i in (1..probes.len()).rev() {
+        probes.swap(i, rng.below(i + 1));
+    }
+    probes
+}
+
+/// As many probes as `hit_stream`, drawn like the table's keys and held by
+/// no entry.
+fn miss_stream<T: Table>(
+    rng: &mut Rng,
+    std_map: &HashMap<<T::Kind as Kind>::Key, u32>,
+) -> Vec<Probe<T>> {
+    let len = T::map().len().max(MIN_STREAM);
+    let mut probes = Vec::with_capacity(len);
+    while probes.len() < len {
+        let probe = T::Kind::draw(rng);
+        if !std_map.contains_key(T::Kind::query(&probe)) {
+            probes.push(probe);
+        }
+    }
+    probes
+}
+
+/// Runs `lookup` on every probe of `stream` and folds the results, so that
+/// no lookup can be left out; `black_box` keeps the probes opaque.
+#[inline(always)]
+fn walk<P, Q: ?Sized>(
+    stream: &[P],
+    query: impl Fn(&P) -> &Q,
+    lookup: impl Fn(&Q) -> Option<u32>,
+) -> u32 {
+    stream.iter().fold(0, |total, probe| {
+        let value = lookup(black_box(query(probe)));
+        total.wrapping_add(value.unwrap_or(u32::MAX))
+    })
+}
+
+/// Every contender must give the same answer on every probe before its
+/// speed means anything: the entry's position for a hit, nothing for a miss.
+fn check<T: Table, M: Fn(&Query<T>) -> Option<u32>>(
+    hits: &[Probe<T>],
+    misses: &[Probe<T>],
+    std_map: &HashMap<<T::Kind as Kind>::Key, u32>,
+    by_match: Option<&M>,
+) {
+    let map = T::map();
+    for (stream, hit) in [(hits, true), (misses, false)] {
+        for probe in stream {
+            let query = T::Kind::query(probe);
+            let expected = std_map.get(query).copied();
+            assert_eq!(expected.is_some(), hit);
+            assert_eq!(map.get(query).copied(), expected);
+            if let Some(by_match) = by_match {
+                assert_eq!(by_match(query), expected);
+            }
+        }
+    }
+}
+
+/// Benchmarks one table: both streams, every contender.
+fn bench_table<T, M>(c: &mut Criterion, by_match: Option<M>)
+where
+    T: Table,
+    M: Fn(&Query<T>) -> Option<u32>,
+{
+    let map = T::map();
+    let std_map: HashMap<_, u32> = map.iter().map(|(k, v)| (*k, *v)).collect();
+    let mut rng = Rng(map.len() as u64);
+    let hits = hit_stream::<T>(&mut rng);
+    let misses = miss_stream::<T>(&mut rng, &std_map);
+    check::<T, M>(&hits, &misses, &std_map, by_match.as_ref());
+    let query = T::Kind::query;
+    for (name, stream) in [("hits", &hits), ("misses", &misses)] {
+        let mut group = c.benchmark_group(format!("{}/{}/{}", T::Kind::NAME, map.len(), name));
+        group.throughput(Throughput::Elements(stream.len() as u64));
+        group.bench_function("zil", |b| {
+            b.iter(|| walk(stream, query, |q| T::map().get(q).copied()))
+        });
+        group.bench_function("HashMap", |b| {
+            b.iter(|| walk(stream, query, |q| std_map.get(q).copied()))
+        });
+        if let Some(by_match) = &by_match {
+            group.bench_function("match", |b| b.iter(|| walk(stream, query, by_match)));
+        }
+        group.bench_function("hash", |b| {
+            b.iter(|| walk(stream, query, |q| Some(zil::hash(q, T::map().key).offset)))
+        });
+        group.finish();
+    }
+}
+
+fn small_tables(c: &mut Criterion) {
+    bench_table::<short_10::T, _>(c, Some(short_10::by_match));
+    bench_table::<short_1000::T, _>(c, Some(short_1000::by_match));
+    bench_table::<long_10::T, _>(c, Some(long_10::by_match));
+    bench_table::<long_1000::T, _>(c, Some(long_1000::by_match));
+    bench_table::<u64_10::T, _>(c, Some(u64_10::by_match));
+    bench_table::<u64_1000::T, _>(c, Some(u64_1000::by_match));
+    bench_table::<bytes_10::T, _>(c, Some(bytes_10::by_match));
+    bench_table::<bytes_1000::T, _>(c, Some(bytes_1000::by_match));
+}
+
+#[cfg(zil_bench_large)]
+fn large_tables(c: &mut Criterion) {
+    fn without_match<T: Table>(c: &mut Criterion) {
+        bench_table::<T, fn(&Query<T>) -> Option<u32>>(c, None);
+    }
+    without_match::<short_100000::T>(c);
+    without_match::<long_100000::T>(c);
+    without_match::<u64_100000::T>(c);
+    without_match::<bytes_100000::T>(c);
+}
+
+#[cfg(not(zil_bench_large))]
+fn large_tables(_: &mut Criterion) {}
+
+fn config() -> Criterion {
+    Criterion::default()
+        .warm_up_time(Duration::from_millis(500))
+        .measurement_time(Duration::from_secs(2))
+        .sample_size(30)
+}
+
+criterion_group! {
+    name = benches;
+    config = config();
+    targets = small_tables, large_tables
+}
+criterion_main!(benches);
