@@ -7,10 +7,13 @@ Writes the 100 000-key tables (data/generate.py --large), builds
 benches/lookup.rs with them (`--cfg zil_bench_large`, given to that target
 alone), runs it N times (default 3) and prints, for every case, the median
 over the runs of each contender's time per lookup, the ratios of zil to the
-others, and the spread of the zil and HashMap times over the runs (largest
-minus smallest, over the median), which shows how noisy the machine was.
-`--small` leaves the 100 000-key tables out; FILTER goes to criterion as is
-(for example `"short text/1000"`). Respects CARGO_TARGET_DIR.
+others (the median of the ratios within each run, whose contenders ran
+minutes rather than hours apart), and the spread of the zil and HashMap times
+over the runs (largest minus smallest, over the median), which shows how
+noisy the machine was. `--small` leaves the 100 000-key tables out; FILTER
+goes to criterion as is (for example `"short text/1000"`). The times of every
+run are kept in <target>/criterion/lookup-runs.json, which `--report` prints
+again without running anything. Respects CARGO_TARGET_DIR.
 """
 
 import json
@@ -88,16 +91,32 @@ def report(runs):
         cells = [group]
         cells += ["%.2f" % times[n] if n in times else "-" for n in CONTENDERS]
         for other in CONTENDERS[1:]:
-            ok = "zil" in times and other in times
-            cells.append("%.2f" % (times["zil"] / times[other]) if ok else "-")
+            ratios = [run[(group, "zil")] / run[(group, other)] for run in runs
+                      if (group, "zil") in run and (group, other) in run]
+            cells.append("%.2f" % statistics.median(ratios) if ratios else "-")
         for name in ("zil", "HashMap"):
             cells.append("%.0f%%" % (100 * spread[name]) if name in spread else "-")
         print("| " + " | ".join(cells) + " |")
     print("\nns per lookup, median of %d run(s)." % len(runs))
 
 
+def save(path, runs):
+    path.write_text(json.dumps(
+        [{"%s|%s" % key: ns for key, ns in run.items()} for run in runs], indent=1))
+
+
+def load(path):
+    return [{tuple(key.split("|")): ns for key, ns in run.items()}
+            for run in json.loads(path.read_text())]
+
+
 def main():
     args = sys.argv[1:]
+    home = cargo_target_dir() / "criterion"
+    saved = home / "lookup-runs.json"
+    if "--report" in args:
+        report(load(saved))
+        return
     runs = 3
     if "--runs" in args:
         at = args.index("--runs")
@@ -110,13 +129,13 @@ def main():
         subprocess.run([sys.executable, str(HERE / "data" / "generate.py"), "--large"],
                        check=True)
     executable = build(large)
-    home = cargo_target_dir() / "criterion"
     env = dict(os.environ, CRITERION_HOME=str(home))
     results = []
     for _ in range(runs):
         started = time.time()
         subprocess.run([executable, "--bench"] + args, cwd=CRATE, env=env, check=True)
         results.append(collect(home, started))
+        save(saved, results)
     report(results)
 
 

@@ -54,14 +54,14 @@ borrow_by_value!(i8 i16 i32 i64 i128 u8 u16 u32 u64 u128 char bool);
 impl ZilBorrow<str> for &str {
     #[inline]
     fn zil_eq(&self, probe: &str) -> bool {
-        *self == probe
+        bytes_eq(self.as_bytes(), probe.as_bytes())
     }
 }
 
 impl<'b> ZilBorrow<&'b str> for &str {
     #[inline]
     fn zil_eq(&self, probe: &&'b str) -> bool {
-        self == probe
+        bytes_eq(self.as_bytes(), probe.as_bytes())
     }
 }
 
@@ -69,7 +69,7 @@ impl<'b> ZilBorrow<&'b str> for &str {
 impl ZilBorrow<alloc::string::String> for &str {
     #[inline]
     fn zil_eq(&self, probe: &alloc::string::String) -> bool {
-        *self == probe.as_str()
+        bytes_eq(self.as_bytes(), probe.as_bytes())
     }
 }
 
@@ -80,28 +80,28 @@ macro_rules! borrow_bytes {
         impl<$($generics)*> ZilBorrow<[u8]> for $k {
             #[inline]
             fn zil_eq(&self, probe: &[u8]) -> bool {
-                self[..] == *probe
+                bytes_eq(&self[..], probe)
             }
         }
 
         impl<$($generics)* const M: usize> ZilBorrow<[u8; M]> for $k {
             #[inline]
             fn zil_eq(&self, probe: &[u8; M]) -> bool {
-                self[..] == probe[..]
+                bytes_eq(&self[..], probe)
             }
         }
 
         impl<'b, $($generics)*> ZilBorrow<&'b [u8]> for $k {
             #[inline]
             fn zil_eq(&self, probe: &&'b [u8]) -> bool {
-                self[..] == **probe
+                bytes_eq(&self[..], probe)
             }
         }
 
         impl<'b, $($generics)* const M: usize> ZilBorrow<&'b [u8; M]> for $k {
             #[inline]
             fn zil_eq(&self, probe: &&'b [u8; M]) -> bool {
-                self[..] == probe[..]
+                bytes_eq(&self[..], &probe[..])
             }
         }
 
@@ -109,7 +109,7 @@ macro_rules! borrow_bytes {
         impl<$($generics)*> ZilBorrow<alloc::vec::Vec<u8>> for $k {
             #[inline]
             fn zil_eq(&self, probe: &alloc::vec::Vec<u8>) -> bool {
-                self[..] == probe[..]
+                bytes_eq(&self[..], probe)
             }
         }
     )*};
@@ -119,4 +119,95 @@ borrow_bytes! {
     [] &[u8];
     [const N: usize,] &[u8; N];
     [const N: usize,] [u8; N];
+}
+
+/// Byte-string equality, lengths first. Keys are mostly short, so up to 64
+/// bytes the two sides are read as words (the last one overlapping the
+/// others) and compared inline, rather than through a call to the C
+/// library's `bcmp`; for a key of fixed width (`[u8; N]`) the length tests
+/// fold away.
+#[inline]
+pub(crate) fn bytes_eq(a: &[u8], b: &[u8]) -> bool {
+    let n = a.len();
+    if n != b.len() {
+        return false;
+    }
+    if n > 64 {
+        return a == b;
+    }
+    if n >= 8 {
+        // The first and the last eight bytes (overlapping below 16), then
+        // the whole words between them.
+        let mut diff = (word(a, 0) ^ word(b, 0)) | (word(a, n - 8) ^ word(b, n - 8));
+        let mut at = 8;
+        while at + 8 < n {
+            diff |= word(a, at) ^ word(b, at);
+            at += 8;
+        }
+        return diff == 0;
+    }
+    if n >= 4 {
+        return (half(a, 0) ^ half(b, 0)) | (half(a, n - 4) ^ half(b, n - 4)) == 0;
+    }
+    // Zero to three bytes: the first, the middle and the last cover them.
+    n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1])
+}
+
+/// The eight bytes of `bytes` from `at` on, as a word.
+#[inline(always)]
+fn word(bytes: &[u8], at: usize) -> u64 {
+    let mut word = [0; 8];
+    word.copy_from_slice(&bytes[at..at + 8]);
+    u64::from_ne_bytes(word)
+}
+
+/// The four bytes of `bytes` from `at` on, as a 32-bit word.
+#[inline(always)]
+fn half(bytes: &[u8], at: usize) -> u32 {
+    let mut half = [0; 4];
+    half.copy_from_slice(&bytes[at..at + 4]);
+    u32::from_ne_bytes(half)
+}
+
+#[cfg(test)]
+mod tests {
+    use super::*;
+
+    /// Every length the word paths cover and some beyond: equal copies are
+    /// equal, and a difference in any single byte, or in the length, is seen.
+    #[test]
+    fn bytes_eq_sees_every_difference() {
+        let data: [u8; 80] = core::array::from_fn(|i| (i * 37 + 11) as u8);
+        for n in 0..=data.len() {
+            let a = &data[..n];
+            let mut b = [0u8; 80];
+            b[..n].copy_from_slice(a);
+            assert!(bytes_eq(a, &b[..n]), "{n} bytes");
+            for at in 0..n {
+                b[at] ^= 0x40;
+                assert!(!bytes_eq(a, &b[..n]), "{n} bytes, differing at {at}");
+                b[at] ^= 0x40;
+            }
+            if n > 0 {
+                assert!(!bytes_eq(a, &a[..n - 1]), "{n} bytes against one fewer");
+                assert!(
+                    !bytes_eq(&a[..n - 1], a),
+                    "{} bytes against one more",
+                    n - 1
+                );
+            }
+        }
+    }
+
+    #[test]
+    fn text_and_array_keys_compare_through_bytes_eq() {
+        let key: &str = "twelve bytes";
+        assert!(key.zil_eq("twelve bytes"));
+        assert!(!key.zil_eq("twelve byteS"));
+        assert!(!key.zil_eq("twelve byte"));
+        let fixed = *b"0123456789abcdef";
+        assert!(fixed.zil_eq(b"0123456789abcdef"));
+        assert!(!fixed.zil_eq(b"0123456789abcdeF"));
+        assert!(!fixed.zil_eq(b"0123456789abcde"));
+    }
 }

@@ -58,43 +58,49 @@ use core::hash::Hasher;
 pub trait ZilHash {
     /// Feeds the hash input of `self` to `state`.
     fn zil_hash<H: Hasher>(&self, state: &mut H);
-}
 
-impl ZilHash for [u8] {
+    /// The hash words of `self` under `key`: those of its hash input, which
+    /// is what the default computes. Byte strings override it with a
+    /// one-shot hash of the whole slice; an override must give the same
+    /// words as the default.
+    #[doc(hidden)]
     #[inline(always)]
-    fn zil_hash<H: Hasher>(&self, state: &mut H) {
-        state.write(self);
+    fn zil_hashes(&self, key: u64) -> Hashes {
+        let mut state = Sip13::new(key);
+        self.zil_hash(&mut state);
+        state.finish_hashes()
     }
 }
 
-impl<const N: usize> ZilHash for [u8; N] {
-    #[inline(always)]
-    fn zil_hash<H: Hasher>(&self, state: &mut H) {
-        state.write(self);
-    }
+/// The byte-string keys: their input is one slice, hashed in one shot.
+macro_rules! zil_hash_bytes {
+    ($([$($generics:tt)*] $t:ty => |$b:ident| $bytes:expr;)*) => {$(
+        impl<$($generics)*> ZilHash for $t {
+            #[inline(always)]
+            fn zil_hash<H: Hasher>(&self, state: &mut H) {
+                let $b = self;
+                state.write($bytes);
+            }
+
+            #[inline(always)]
+            fn zil_hashes(&self, key: u64) -> Hashes {
+                let $b = self;
+                hash_bytes($bytes, key)
+            }
+        }
+    )*};
 }
 
-impl ZilHash for str {
-    #[inline(always)]
-    fn zil_hash<H: Hasher>(&self, state: &mut H) {
-        state.write(self.as_bytes());
-    }
+zil_hash_bytes! {
+    [] [u8] => |b| b;
+    [const N: usize] [u8; N] => |b| b;
+    [] str => |s| s.as_bytes();
 }
 
 #[cfg(feature = "alloc")]
-impl ZilHash for alloc::string::String {
-    #[inline(always)]
-    fn zil_hash<H: Hasher>(&self, state: &mut H) {
-        state.write(self.as_bytes());
-    }
-}
-
-#[cfg(feature = "alloc")]
-impl ZilHash for alloc::vec::Vec<u8> {
-    #[inline(always)]
-    fn zil_hash<H: Hasher>(&self, state: &mut H) {
-        state.write(self);
-    }
+zil_hash_bytes! {
+    [] alloc::string::String => |s| s.as_bytes();
+    [] alloc::vec::Vec<u8> => |b| b;
 }
 
 impl ZilHash for char {
@@ -128,6 +134,11 @@ impl<T: ZilHash + ?Sized> ZilHash for &T {
     #[inline(always)]
     fn zil_hash<H: Hasher>(&self, state: &mut H) {
         (**self).zil_hash(state);
+    }
+
+    #[inline(always)]
+    fn zil_hashes(&self, key: u64) -> Hashes {
+        (**self).zil_hashes(key)
     }
 }
 
@@ -168,14 +179,30 @@ pub struct Hashes {
 /// ```
 #[inline]
 pub fn hash<T: ZilHash + ?Sized>(value: &T, key: u64) -> Hashes {
-    let mut state = Sip13::new(key);
-    value.zil_hash(&mut state);
-    let (h1, h2) = state.finish128();
-    Hashes {
-        select: (h1 >> 32) as u32,
-        scale: h1 as u32,
-        offset: h2 as u32,
-    }
+    value.zil_hashes(key)
+}
+
+/// The hash words of the bytes `input` under `key`, in one pass: the whole
+/// words, then the last word, which holds the 0 to 7 bytes left over and the
+/// length modulo 256 in its top byte.
+#[inline(always)]
+fn hash_bytes(input: &[u8], key: u64) -> Hashes {
+    let n = input.len();
+    let mut state = SipState::new(key);
+    let rest = if n < 8 {
+        read_short(input)
+    } else {
+        let mut words = input.chunks_exact(8);
+        for word in &mut words {
+            state.compress(read_word(word));
+        }
+        // The last eight bytes end with the leftover ones: one load, shifted
+        // down so that only they remain (none when n is a multiple of 8;
+        // the shift is split in two so that it never reaches 64).
+        (read_word(&input[n - 8..]) >> 8) >> (56 - 8 * (n % 8))
+    };
+    state.compress(rest | (n as u64) << 56);
+    state.finish()
 }
 
 /// The displaced position `d2 + scale * d1 + offset`, in wrapping 32-bit
@@ -210,43 +237,26 @@ pub(crate) fn slot_of(h: Hashes, disps: &[(u32, u32)], n: usize) -> Option<usize
     Some((displace(h.scale, h.offset, d1, d2) % slots) as usize)
 }
 
-/// SipHash-1-3 in its 128-bit output mode, keyed with the words (0, `k1`),
-/// as a streaming [`Hasher`].
-///
-/// Every key of a zil structure is hashed with one `write` of its whole
-/// input into a fresh state. Inlined, that write becomes a one-shot hash:
-/// the pending-bytes branch is dead, the input is read as little-endian
-/// words with no per-byte work, and for a fixed-width key (an integer, a
-/// `[u8; N]`) the length is a constant, so the word loop unrolls and the
-/// length word is a constant too. Later writes continue the same byte
-/// stream, so a key that feeds its input in pieces hashes the same.
+/// The four state words of SipHash-1-3 in its 128-bit output mode, keyed
+/// with the words (0, `k1`).
 #[derive(Clone, Copy)]
-pub(crate) struct Sip13 {
+struct SipState {
     v0: u64,
     v1: u64,
     v2: u64,
     v3: u64,
-    /// The 0 to 7 bytes not yet compressed, least significant first.
-    tail: u64,
-    /// How many bytes `tail` holds.
-    ntail: usize,
-    /// The number of bytes written so far (only its low byte is hashed).
-    length: usize,
 }
 
-impl Sip13 {
+impl SipState {
     #[inline(always)]
-    pub(crate) fn new(k1: u64) -> Self {
+    fn new(k1: u64) -> Self {
         // The initial words "somepseudorandomlygeneratedbytes" XOR (k0, k1, k0, k1)
         // with k0 = 0; v1 also takes 0xee, which selects 128-bit output.
-        Sip13 {
+        SipState {
             v0: 0x736f_6d65_7073_6575,
             v1: k1 ^ 0x646f_7261_6e64_6f83,
             v2: 0x6c79_6765_6e65_7261,
             v3: k1 ^ 0x7465_6462_7974_6573,
-            tail: 0,
-            ntail: 0,
-            length: 0,
         }
     }
 
@@ -277,22 +287,65 @@ impl Sip13 {
         self.v0 ^ self.v1 ^ self.v2 ^ self.v3
     }
 
-    /// The two output words h1 and h2: the last word (pending bytes, and the
-    /// length modulo 256 in the top byte), then three rounds per word.
+    /// After the last word: three rounds for the first output word h1, three
+    /// more for the second, h2, cut into the three hash words.
     #[inline(always)]
-    pub(crate) fn finish128(&self) -> (u64, u64) {
-        let mut s = *self;
-        s.compress(s.tail | (s.length as u64) << 56);
-        s.v2 ^= 0xee;
-        s.round();
-        s.round();
-        s.round();
-        let h1 = s.digest_word();
-        s.v1 ^= 0xdd;
-        s.round();
-        s.round();
-        s.round();
-        (h1, s.digest_word())
+    fn finish(mut self) -> Hashes {
+        self.v2 ^= 0xee;
+        self.round();
+        self.round();
+        self.round();
+        let h1 = self.digest_word();
+        self.v1 ^= 0xdd;
+        self.round();
+        self.round();
+        self.round();
+        let h2 = self.digest_word();
+        Hashes {
+            select: (h1 >> 32) as u32,
+            scale: h1 as u32,
+            offset: h2 as u32,
+        }
+    }
+}
+
+/// The same hash as a streaming [`Hasher`], for keys that feed their input
+/// through [`ZilHash::zil_hash`]: integers, characters, booleans, and any
+/// key type of the user's. Later writes continue the same byte stream, so a
+/// key that feeds its input in pieces hashes the same.
+///
+/// A key hashes into a fresh state, so once inlined the pending-bytes branch
+/// of the first write is dead, and for a fixed-width key the length is a
+/// constant: the word loop unrolls and the length word is a constant too.
+#[derive(Clone, Copy)]
+pub(crate) struct Sip13 {
+    state: SipState,
+    /// The 0 to 7 bytes not yet compressed, least significant first.
+    tail: u64,
+    /// How many bytes `tail` holds.
+    ntail: usize,
+    /// The number of bytes written so far (only its low byte is hashed).
+    length: usize,
+}
+
+impl Sip13 {
+    #[inline(always)]
+    pub(crate) fn new(k1: u64) -> Self {
+        Sip13 {
+            state: SipState::new(k1),
+            tail: 0,
+            ntail: 0,
+            length: 0,
+        }
+    }
+
+    /// The last word (pending bytes, and the length modulo 256 in the top
+    /// byte), then the output.
+    #[inline(always)]
+    fn finish_hashes(&self) -> Hashes {
+        let mut state = self.state;
+        state.compress(self.tail | (self.length as u64) << 56);
+        state.finish()
     }
 }
 
@@ -312,13 +365,13 @@ impl Hasher for Sip13 {
             if self.ntail < 8 {
                 return;
             }
-            self.compress(self.tail);
+            self.state.compress(self.tail);
             self.tail = 0;
             self.ntail = 0;
         }
         let mut words = rest.chunks_exact(8);
         for word in &mut words {
-            self.compress(read_word(word));
+            self.state.compress(read_word(word));
         }
         let tail = words.remainder();
         self.ntail = tail.len();
@@ -329,10 +382,12 @@ impl Hasher for Sip13 {
         };
     }
 
-    /// The first output word, h1; `hash` uses both through `finish128`.
+    /// The first output word, h1, as `select` and `scale`; `hash` uses all
+    /// three hash words.
     #[inline]
     fn finish(&self) -> u64 {
-        self.finish128().0
+        let h = self.finish_hashes();
+        u64::from(h.select) << 32 | u64::from(h.scale)
     }
 }
 
