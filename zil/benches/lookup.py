@@ -13,7 +13,10 @@ over the runs (largest minus smallest, over the median), which shows how
 noisy the machine was. `--small` leaves the 100 000-key tables out; FILTER
 goes to criterion as is (for example `"short text/1000"`). The times of every
 run are kept in <target>/criterion/lookup-runs.json, which `--report` prints
-again without running anything. Respects CARGO_TARGET_DIR.
+again without running anything. Other options go to criterion too: on a
+noisy machine, more and shorter runs (`--runs 7 --warm-up-time 0.2
+--measurement-time 0.6`) keep each case's contenders closer together in
+time. Respects CARGO_TARGET_DIR.
 """
 
 import json

@@ -29,7 +29,7 @@ use std::collections::HashMap;
 use std::hash::Hash;
 use std::time::Duration;
 
-use criterion::{black_box, criterion_group, criterion_main, Criterion, Throughput};
+use criterion::{black_box, criterion_group, criterion_main, Criterion, SamplingMode, Throughput};
 use zil::{ZilBorrow, ZilHash};
 
 /// A key kind: the table's key type, what a lookup takes, the owned probe
@@ -248,6 +248,10 @@ type Probe<T> = <<T as Table>::Kind as Kind>::Probe;
 /// Probes per stream, at least: a 10-key table is walked a hundred times.
 const MIN_STREAM: usize = 1000;
 
+/// Streams longer than this are sampled flat (the same number of walks in
+/// every sample) rather than with criterion's growing sample sizes.
+const FLAT_ABOVE: usize = 10_000;
+
 /// Every key of the table, as owned probes, shuffled and repeated up to
 /// `MIN_STREAM` probes.
 fn hit_stream<T: Table>(rng: &mut Rng) -> Vec<Probe<T>> {
@@ -329,6 +333,11 @@ where
     for (name, stream) in [("hits", &hits), ("misses", &misses)] {
         let mut group = c.benchmark_group(format!("{}/{}/{}", T::Kind::NAME, map.len(), name));
         group.throughput(Throughput::Elements(stream.len() as u64));
+        if stream.len() > FLAT_ABOVE {
+            // A walk of a large table takes milliseconds: equal samples keep
+            // the measurement within its time instead of several times it.
+            group.sampling_mode(SamplingMode::Flat);
+        }
         group.bench_function("zil", |b| {
             b.iter(|| walk(stream, query, |q| T::map().get(q).copied()))
         });
