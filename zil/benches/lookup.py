@@ -16,7 +16,10 @@ run are kept in <target>/criterion/lookup-runs.json, which `--report` prints
 again without running anything. Other options go to criterion too: on a
 noisy machine, more and shorter runs (`--runs 7 --warm-up-time 0.2
 --measurement-time 0.6`) keep each case's contenders closer together in
-time. Respects CARGO_TARGET_DIR.
+time. `--interleaved ROUNDS` times the same cases without criterion: round
+after round, each contender of a case walks its probes once untimed and then
+for 3 ms, in turn, so that all of them meet the machine in the same state;
+the table then gives medians over the rounds. Respects CARGO_TARGET_DIR.
 """
 
 import json
@@ -78,7 +81,7 @@ def case_order(group):
     return (kinds.index(kind) if kind in kinds else len(kinds), int(size), stream)
 
 
-def report(runs):
+def report(runs, unit="run"):
     groups = sorted({g for run in runs for g, _ in run}, key=case_order)
     print("| case | zil | HashMap | match | hash | zil/HashMap | zil/match | zil/hash "
           "| spread zil | spread HashMap |")
@@ -100,7 +103,7 @@ def report(runs):
         for name in ("zil", "HashMap"):
             cells.append("%.0f%%" % (100 * spread[name]) if name in spread else "-")
         print("| " + " | ".join(cells) + " |")
-    print("\nns per lookup, median of %d run(s)." % len(runs))
+    print("\nns per lookup, median of %d %s(s)." % (len(runs), unit))
 
 
 def save(path, runs):
@@ -113,6 +116,30 @@ def load(path):
             for run in json.loads(path.read_text())]
 
 
+def interleaved(executable, rounds, args):
+    """Runs the suite once with interleaved timing; one run per round."""
+    env = dict(os.environ, ZIL_LOOKUP_ROUNDS=str(rounds))
+    out = subprocess.run([executable] + args, cwd=CRATE, env=env, check=True,
+                         stdout=subprocess.PIPE, text=True)
+    runs = [{} for _ in range(rounds)]
+    for line in out.stdout.splitlines():
+        fields = line.split("\t")
+        if fields[0] == "round":
+            _, group, contender, round_number, ns = fields
+            runs[int(round_number)][(group, contender)] = float(ns)
+    return runs
+
+
+def option(args, name, default):
+    """Removes `name VALUE` from args; returns VALUE as an int, or default."""
+    if name not in args:
+        return default
+    at = args.index(name)
+    value = int(args[at + 1])
+    del args[at : at + 2]
+    return value
+
+
 def main():
     args = sys.argv[1:]
     home = cargo_target_dir() / "criterion"
@@ -120,11 +147,8 @@ def main():
     if "--report" in args:
         report(load(saved))
         return
-    runs = 3
-    if "--runs" in args:
-        at = args.index("--runs")
-        runs = int(args[at + 1])
-        del args[at : at + 2]
+    runs = option(args, "--runs", 3)
+    rounds = option(args, "--interleaved", 0)
     large = "--small" not in args
     args = [a for a in args if a != "--small"]
     subprocess.run([sys.executable, str(HERE / "data" / "generate.py")], check=True)
@@ -132,6 +156,11 @@ def main():
         subprocess.run([sys.executable, str(HERE / "data" / "generate.py"), "--large"],
                        check=True)
     executable = build(large)
+    if rounds:
+        results = interleaved(executable, rounds, args)
+        save(saved, results)
+        report(results, "round")
+        return
     env = dict(os.environ, CRITERION_HOME=str(home))
     results = []
     for _ in range(runs):

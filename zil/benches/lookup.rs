@@ -27,9 +27,9 @@
 use std::borrow::Borrow;
 use std::collections::HashMap;
 use std::hash::Hash;
-use std::time::Duration;
+use std::time::{Duration, Instant};
 
-use criterion::{black_box, criterion_group, criterion_main, Criterion, SamplingMode, Throughput};
+use criterion::{black_box, Criterion, SamplingMode, Throughput};
 use zil::{ZilBorrow, ZilHash};
 
 /// A key kind: the table's key type, what a lookup takes, the owned probe
@@ -317,8 +317,27 @@ fn check<T: Table, M: Fn(&Query<T>) -> Option<u32>>(
     }
 }
 
+/// How the contenders of a case are timed.
+enum Timing {
+    /// One criterion benchmark per contender, one after the other.
+    Criterion(Box<Criterion>),
+    /// Round after round, every contender walks the stream for a few
+    /// milliseconds in turn, so that all of them see the machine in the same
+    /// state; each round prints one line per contender for lookup.py.
+    Interleaved {
+        rounds: usize,
+        filter: Option<String>,
+    },
+}
+
+/// A contender: one walk of the stream, giving the folded answers.
+type Contender<'a> = (&'static str, Box<dyn Fn() -> u32 + 'a>);
+
+/// How long a contender walks its stream per round in interleaved timing.
+const ROUND_TIME: Duration = Duration::from_millis(3);
+
 /// Benchmarks one table: both streams, every contender.
-fn bench_table<T, M>(c: &mut Criterion, by_match: Option<M>)
+fn bench_table<T, M>(timing: &mut Timing, by_match: Option<M>)
 where
     T: Table,
     M: Fn(&Query<T>) -> Option<u32>,
@@ -331,53 +350,106 @@ where
     check::<T, M>(&hits, &misses, &std_map, by_match.as_ref());
     let query = T::Kind::query;
     for (name, stream) in [("hits", &hits), ("misses", &misses)] {
-        let mut group = c.benchmark_group(format!("{}/{}/{}", T::Kind::NAME, map.len(), name));
-        group.throughput(Throughput::Elements(stream.len() as u64));
-        if stream.len() > FLAT_ABOVE {
-            // A walk of a large table takes milliseconds: equal samples keep
-            // the measurement within its time instead of several times it.
-            group.sampling_mode(SamplingMode::Flat);
-        }
-        group.bench_function("zil", |b| {
-            b.iter(|| walk(stream, query, |q| T::map().get(q).copied()))
-        });
-        group.bench_function("HashMap", |b| {
-            b.iter(|| walk(stream, query, |q| std_map.get(q).copied()))
-        });
+        let group = format!("{}/{}/{}", T::Kind::NAME, map.len(), name);
+        // Each closure is its own walk, so every lookup inlines into it; the
+        // boxed call happens once per walk of 1 000 probes or more.
+        let mut contenders: Vec<Contender> = vec![
+            (
+                "zil",
+                Box::new(|| walk(stream, query, |q| T::map().get(q).copied())),
+            ),
+            (
+                "HashMap",
+                Box::new(|| walk(stream, query, |q| std_map.get(q).copied())),
+            ),
+        ];
         if let Some(by_match) = &by_match {
-            group.bench_function("match", |b| b.iter(|| walk(stream, query, by_match)));
+            contenders.push(("match", Box::new(move || walk(stream, query, by_match))));
         }
-        group.bench_function("hash", |b| {
-            b.iter(|| walk(stream, query, |q| Some(zil::hash(q, T::map().key).offset)))
-        });
-        group.finish();
+        contenders.push((
+            "hash",
+            Box::new(|| walk(stream, query, |q| Some(zil::hash(q, T::map().key).offset))),
+        ));
+        match timing {
+            Timing::Criterion(c) => with_criterion(c, &group, stream.len(), &contenders),
+            Timing::Interleaved { rounds, filter } => {
+                if filter.as_ref().map_or(true, |f| group.contains(f.as_str())) {
+                    interleaved(*rounds, &group, stream.len(), &contenders);
+                }
+            }
+        }
     }
 }
 
-fn small_tables(c: &mut Criterion) {
-    bench_table::<short_10::T, _>(c, Some(short_10::by_match));
-    bench_table::<short_1000::T, _>(c, Some(short_1000::by_match));
-    bench_table::<long_10::T, _>(c, Some(long_10::by_match));
-    bench_table::<long_1000::T, _>(c, Some(long_1000::by_match));
-    bench_table::<u64_10::T, _>(c, Some(u64_10::by_match));
-    bench_table::<u64_1000::T, _>(c, Some(u64_1000::by_match));
-    bench_table::<bytes_10::T, _>(c, Some(bytes_10::by_match));
-    bench_table::<bytes_1000::T, _>(c, Some(bytes_1000::by_match));
+fn with_criterion(c: &mut Criterion, group: &str, probes: usize, contenders: &[Contender]) {
+    let mut group = c.benchmark_group(group);
+    group.throughput(Throughput::Elements(probes as u64));
+    if probes > FLAT_ABOVE {
+        // A walk of a large table takes milliseconds: equal samples keep
+        // the measurement within its time instead of several times it.
+        group.sampling_mode(SamplingMode::Flat);
+    }
+    for (name, contender) in contenders {
+        group.bench_function(*name, |b| b.iter(contender));
+    }
+    group.finish();
+}
+
+/// Prints `round <group> <contender> <round> <ns per lookup>` lines,
+/// tab-separated, after two untimed rounds that warm up the clocks.
+fn interleaved(rounds: usize, group: &str, probes: usize, contenders: &[Contender]) {
+    for _ in 0..2 {
+        for (_, contender) in contenders {
+            time_walks(contender, probes);
+        }
+    }
+    for round in 0..rounds {
+        for (name, contender) in contenders {
+            let ns = time_walks(contender, probes);
+            println!("round\t{group}\t{name}\t{round}\t{ns}");
+        }
+    }
+}
+
+/// Walks the stream once untimed, so that the contender finds the caches
+/// as its own previous walk left them (for the 100 000-entry tables, a walk
+/// of another contender would otherwise have evicted them), then for
+/// `ROUND_TIME` (at least once); ns per lookup.
+fn time_walks(contender: &dyn Fn() -> u32, probes: usize) -> f64 {
+    black_box(contender());
+    let started = Instant::now();
+    let mut walks = 0u32;
+    while walks == 0 || started.elapsed() < ROUND_TIME {
+        black_box(contender());
+        walks += 1;
+    }
+    started.elapsed().as_nanos() as f64 / (f64::from(walks) * probes as f64)
+}
+
+fn small_tables(timing: &mut Timing) {
+    bench_table::<short_10::T, _>(timing, Some(short_10::by_match));
+    bench_table::<short_1000::T, _>(timing, Some(short_1000::by_match));
+    bench_table::<long_10::T, _>(timing, Some(long_10::by_match));
+    bench_table::<long_1000::T, _>(timing, Some(long_1000::by_match));
+    bench_table::<u64_10::T, _>(timing, Some(u64_10::by_match));
+    bench_table::<u64_1000::T, _>(timing, Some(u64_1000::by_match));
+    bench_table::<bytes_10::T, _>(timing, Some(bytes_10::by_match));
+    bench_table::<bytes_1000::T, _>(timing, Some(bytes_1000::by_match));
 }
 
 #[cfg(zil_bench_large)]
-fn large_tables(c: &mut Criterion) {
-    fn without_match<T: Table>(c: &mut Criterion) {
-        bench_table::<T, fn(&Query<T>) -> Option<u32>>(c, None);
+fn large_tables(timing: &mut Timing) {
+    fn without_match<T: Table>(timing: &mut Timing) {
+        bench_table::<T, fn(&Query<T>) -> Option<u32>>(timing, None);
     }
-    without_match::<short_100000::T>(c);
-    without_match::<long_100000::T>(c);
-    without_match::<u64_100000::T>(c);
-    without_match::<bytes_100000::T>(c);
+    without_match::<short_100000::T>(timing);
+    without_match::<long_100000::T>(timing);
+    without_match::<u64_100000::T>(timing);
+    without_match::<bytes_100000::T>(timing);
 }
 
 #[cfg(not(zil_bench_large))]
-fn large_tables(_: &mut Criterion) {}
+fn large_tables(_: &mut Timing) {}
 
 fn config() -> Criterion {
     Criterion::default()
@@ -386,9 +458,22 @@ fn config() -> Criterion {
         .sample_size(30)
 }
 
-criterion_group! {
-    name = benches;
-    config = config();
-    targets = small_tables, large_tables
+/// Criterion's suite, or with `ZIL_LOOKUP_ROUNDS=N` the interleaved timing
+/// of N rounds (the first argument that is not an option filters the cases
+/// by name).
+fn main() {
+    let mut timing = match std::env::var("ZIL_LOOKUP_ROUNDS") {
+        Ok(rounds) => Timing::Interleaved {
+            rounds: rounds
+                .parse()
+                .expect("ZIL_LOOKUP_ROUNDS must be a number of rounds"),
+            filter: std::env::args().skip(1).find(|arg| !arg.starts_with('-')),
+        },
+        Err(_) => Timing::Criterion(Box::new(config().configure_from_args())),
+    };
+    small_tables(&mut timing);
+    large_tables(&mut timing);
+    if let Timing::Criterion(c) = timing {
+        c.final_summary();
+    }
 }
-criterion_main!(benches);
