@@ -84,39 +84,31 @@ struct LongText;
 struct U64;
 struct Bytes16;
 
-impl Kind for ShortText {
-    const NAME: &'static str = "short text";
-    type Key = &'static str;
-    type Query = str;
-    type Probe = String;
+/// A text kind: `&'static str` keys probed with owned `String`s of
+/// `min..=max` bytes from `alphabet`.
+macro_rules! text_kind {
+    ($kind:ident, $name:literal, $alphabet:expr, $min:literal..=$max:literal) => {
+        impl Kind for $kind {
+            const NAME: &'static str = $name;
+            type Key = &'static str;
+            type Query = str;
+            type Probe = String;
 
-    fn probe(key: &&'static str) -> String {
-        String::from(*key)
-    }
-    fn query(probe: &String) -> &str {
-        probe
-    }
-    fn draw(rng: &mut Rng) -> String {
-        rng.text(SHORT, 3, 14)
-    }
+            fn probe(key: &&'static str) -> String {
+                String::from(*key)
+            }
+            fn query(probe: &String) -> &str {
+                probe
+            }
+            fn draw(rng: &mut Rng) -> String {
+                rng.text($alphabet, $min, $max)
+            }
+        }
+    };
 }
 
-impl Kind for LongText {
-    const NAME: &'static str = "long text";
-    type Key = &'static str;
-    type Query = str;
-    type Probe = String;
-
-    fn probe(key: &&'static str) -> String {
-        String::from(*key)
-    }
-    fn query(probe: &String) -> &str {
-        probe
-    }
-    fn draw(rng: &mut Rng) -> String {
-        rng.text(LONG, 20, 60)
-    }
-}
+text_kind!(ShortText, "short text", SHORT, 3..=14);
+text_kind!(LongText, "long text", LONG, 20..=60);
 
 impl Kind for U64 {
     const NAME: &'static str = "u64";
