@@ -16,7 +16,9 @@ namespace {
 
 using zil::fuzz::require;
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
 
 }  // namespace
 
@@ -38,9 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ZilBuffer out{nullptr, 0};
   const std::uint32_t status = zil_macros_expand(kind, bytes, input.size(), &out);
   require(status == zil::kExpanded || status == zil::kFailed, "a status that is neither 0 nor 1");
-  const std::string_view text(reinterpret_cast<const char*>(out.data), out.data == nullptr ? 0 : out.size);
+  const std::string_view text(reinterpret_cast<const char*>(out.data),
+                              out.data == nullptr ? 0 : out.size);
   if (kind == 4) {
-    require(status == zil::kFailed && text == "zil: unknown macro kind 4", "an unknown kind was not refused");
+    require(status == zil::kFailed && text == "zil: unknown macro kind 4",
+            "an unknown kind was not refused");
   } else if (!decoded.ok()) {
     require(status == zil::kFailed && starts_with(text, "zil: malformed token buffer: "),
             "a malformed buffer was not refused as one");

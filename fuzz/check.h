@@ -31,7 +31,11 @@ inline bool is_utf8(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    std::size_t length = lead < 0x80             ? 1
+                         : (lead & 0xE0) == 0xC0 ? 2
+                         : (lead & 0xF0) == 0xE0 ? 3
+                         : (lead & 0xF8) == 0xF0 ? 4
+                                                 : 0;
     if (length == 0 || text.size() - i < length) return false;
     std::uint32_t value = lead & (0x7F >> length);
     for (std::size_t k = 1; k < length; ++k) {
@@ -40,7 +44,9 @@ inline bool is_utf8(std::string_view text) {
       value = (value << 6) | (byte & 0x3F);
     }
     static constexpr std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (length > 1 && (value < kMin[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))) return false;
+    if (length > 1 &&
+        (value < kMin[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)))
+      return false;
     i += length;
   }
   return true;
@@ -50,22 +56,28 @@ inline bool is_word(std::string_view text) {
   if (text.substr(0, 2) == "r#") text.remove_prefix(2);
   if (text.empty() || (text[0] >= '0' && text[0] <= '9')) return false;
   for (char c : text) {
-    const bool ok = c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    const bool ok =
+        c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     if (!ok) return false;
   }
   return true;
 }
 
-inline bool is_punct_char(char c) { return std::string_view("=<>!~+-*/%^&|@.,;:#$?'").find(c) != std::string_view::npos; }
+inline bool is_punct_char(char c) {
+  return std::string_view("=<>!~+-*/%^&|@.,;:#$?'").find(c) != std::string_view::npos;
+}
 
 // A span reference is the call site or an input token.
-inline bool valid_span(std::uint32_t span, const TokenBuffer& input) { return span == kCallSite || span < input.size(); }
+inline bool valid_span(std::uint32_t span, const TokenBuffer& input) {
+  return span == kCallSite || span < input.size();
+}
 
 // Walks an expansion buffer exactly as the Rust bridge rebuilds it, with every
 // bound checked: anything the bridge would refuse as malformed (and turn into
 // a failed invocation) is a fault of the engine. Returns the String text of a
 // compile error when the expansion is one, else an empty view.
-inline std::string_view check_expansion(const std::uint8_t* bytes, std::size_t size, const TokenBuffer& input) {
+inline std::string_view check_expansion(const std::uint8_t* bytes, std::size_t size,
+                                        const TokenBuffer& input) {
   constexpr std::size_t kHeader = 10;
   std::size_t pos = 0;
   std::size_t depth = 0;

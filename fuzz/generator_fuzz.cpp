@@ -30,7 +30,8 @@ std::vector<Key> read_keys(const std::uint8_t* data, std::size_t size) {
   std::vector<Key> keys;
   std::size_t pos = 0;
   while (pos < size && keys.size() < kMaxKeys) {
-    const std::size_t length = std::min<std::size_t>(data[pos] % (kMaxKeyBytes + 1), size - pos - 1);
+    const std::size_t length =
+        std::min<std::size_t>(data[pos] % (kMaxKeyBytes + 1), size - pos - 1);
     ++pos;
     keys.emplace_back(data + pos, data + pos + length);
     pos += length;
@@ -62,15 +63,17 @@ void check_invariant(const std::vector<Key>& keys, const zil::HashState& state) 
 // One attempt exactly as the search is defined: buckets by select % b, placed
 // largest first (equal sizes by bucket number), each taking the first pair in
 // (d1, d2) order that puts all its members on free, distinct slots.
-std::optional<zil::HashState> literal_attempt(const std::vector<zil::Hashes>& hashes, std::uint64_t key) {
+std::optional<zil::HashState> literal_attempt(const std::vector<zil::Hashes>& hashes,
+                                              std::uint64_t key) {
   const auto n = static_cast<std::uint32_t>(hashes.size());
   const std::uint32_t b = (n + 4) / 5;
   std::vector<std::vector<std::size_t>> members(b);
   for (std::size_t i = 0; i < n; ++i) members[hashes[i].select % b].push_back(i);
   std::vector<std::uint32_t> order(b);
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::uint32_t x, std::uint32_t y) { return members[x].size() > members[y].size(); });
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+    return members[x].size() > members[y].size();
+  });
   constexpr std::size_t kEmpty = ~std::size_t{0};
   zil::HashState state;
   state.key = key;
@@ -84,7 +87,8 @@ std::optional<zil::HashState> literal_attempt(const std::vector<zil::Hashes>& ha
         bool fits = true;
         for (std::size_t i : members[bucket]) {
           const std::uint32_t slot = zil::displace(hashes[i].scale, hashes[i].offset, d1, d2) % n;
-          if (state.map[slot] != kEmpty || std::find(claimed.begin(), claimed.end(), slot) != claimed.end()) {
+          if (state.map[slot] != kEmpty ||
+              std::find(claimed.begin(), claimed.end(), slot) != claimed.end()) {
             fits = false;
             break;
           }
@@ -131,9 +135,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto identical = identical_pair(keys);
   if (identical) {
     require(!result.ok(), "identical inputs were given slots of their own");
-    require(result.error.failure == zil::GenerateFailure::IdenticalHashInput, "identical inputs not recognised");
+    require(result.error.failure == zil::GenerateFailure::IdenticalHashInput,
+            "identical inputs not recognised");
     require(result.error.second == identical->second, "not the earliest pair of identical inputs");
-    require(result.error.first < result.error.second && keys[result.error.first] == keys[result.error.second],
+    require(result.error.first < result.error.second &&
+                keys[result.error.first] == keys[result.error.second],
             "the pair named is not identical");
     return 0;
   }

@@ -50,7 +50,8 @@ Bytes encode(const zil::TokenBuffer& tokens) {
         break;
       case zil::TokenKind::Open:
       case zil::TokenKind::Close:
-        put_record(out, static_cast<std::uint8_t>(t.kind), static_cast<std::uint8_t>(t.delimiter), {});
+        put_record(out, static_cast<std::uint8_t>(t.kind), static_cast<std::uint8_t>(t.delimiter),
+                   {});
         break;
     }
   }
@@ -99,7 +100,8 @@ Bytes generator_seed(const zil::TokenBuffer& tokens) {
 
 bool write_file(const fs::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
@@ -157,7 +159,8 @@ int main(int argc, char** argv) {
     }
     written += write_file(generator_dir / stem, generator_seed(lexed.source->tokens));
   }
-  for (const auto& [name, seed] : fixed_generator_seeds()) written += write_file(generator_dir / name, seed);
+  for (const auto& [name, seed] : fixed_generator_seeds())
+    written += write_file(generator_dir / name, seed);
   std::printf("wrote %zu seeds\n", written);
   return 0;
 }

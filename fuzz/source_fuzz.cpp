@@ -25,16 +25,21 @@ void expand_as(zil::MacroKind kind, const zil::LexedSource& source, std::string_
   const std::string_view error = zil::fuzz::check_expansion(expansion.tokens, source.tokens);
 
   const zil::Expansion again = zil::expand(kind, source.tokens);
-  require(again.ok && again.tokens.bytes() == expansion.tokens.bytes(), "the same input expanded differently");
+  require(again.ok && again.tokens.bytes() == expansion.tokens.bytes(),
+          "the same input expanded differently");
 
   const std::string plain = zil::render(expansion.tokens, source.tokens);
   require(!plain.empty(), "an expansion rendered as nothing");
-  const std::string quoted = zil::render(expansion.tokens, source.tokens, [&](std::uint32_t first, std::uint32_t last) {
-    const zil::SourceRange range = source.span(first, last);
-    require(range.begin <= range.end && range.end <= text.size(), "a copied run lies outside the text");
-    return std::string(text.substr(range.begin, range.end - range.begin));
-  });
-  if (!error.empty()) require(quoted.find("compile_error") != std::string::npos, "a compile error rendered without it");
+  const std::string quoted =
+      zil::render(expansion.tokens, source.tokens, [&](std::uint32_t first, std::uint32_t last) {
+        const zil::SourceRange range = source.span(first, last);
+        require(range.begin <= range.end && range.end <= text.size(),
+                "a copied run lies outside the text");
+        return std::string(text.substr(range.begin, range.end - range.begin));
+      });
+  if (!error.empty())
+    require(quoted.find("compile_error") != std::string::npos,
+            "a compile error rendered without it");
 }
 
 }  // namespace
@@ -47,9 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(lexed.error.offset <= size, "a lexer error outside the text");
     return 0;
   }
-  require(lexed.source->ranges.size() == lexed.source->tokens.size(), "a token without a source range");
-  for (zil::MacroKind kind :
-       {zil::MacroKind::Map, zil::MacroKind::Set, zil::MacroKind::OrderedMap, zil::MacroKind::OrderedSet}) {
+  require(lexed.source->ranges.size() == lexed.source->tokens.size(),
+          "a token without a source range");
+  for (zil::MacroKind kind : {zil::MacroKind::Map, zil::MacroKind::Set, zil::MacroKind::OrderedMap,
+                              zil::MacroKind::OrderedSet}) {
     expand_as(kind, *lexed.source, text);
   }
   return 0;

@@ -229,7 +229,8 @@ std::optional<CompileError> as_compile_error(const zil::OutputWriter& output) {
   // A structure starts with the identifier `zil`, the error form with `::`:
   // decode the operations only when they may be the error form.
   const std::vector<std::uint8_t>& bytes = output.bytes();
-  if (bytes.empty() || bytes[0] != static_cast<std::uint8_t>(zil::OutputOp::Punct)) return std::nullopt;
+  if (bytes.empty() || bytes[0] != static_cast<std::uint8_t>(zil::OutputOp::Punct))
+    return std::nullopt;
   const std::vector<zil::OutputToken> ops = zil::read_output(output.bytes());
   if (ops.size() != 10) return std::nullopt;
   const bool form = is_punct(ops[0], ':') && is_punct(ops[1], ':') && is_ident(ops[2], "core") &&

@@ -45,7 +45,7 @@ def cargo_target_dir():
 
 def build(large):
     """Builds the benchmark; returns the path of its executable."""
-    command = ["cargo", "rustc", "-p", "zil", "--profile", "bench", "--bench", "lookup",
+    command = ["cargo", "rustc", "-p", "zil-maps", "--profile", "bench", "--bench", "lookup",
                "--message-format", "json-render-diagnostics"]
     if large:
         command += ["--", "--cfg", "zil_bench_large"]

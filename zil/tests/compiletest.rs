@@ -2,7 +2,7 @@
 //! diagnostics in the `.stderr` beside it (message and position).
 //!
 //! After a deliberate change to a diagnostic, regenerate with
-//! `TRYBUILD=overwrite cargo test -p zil --test compiletest` and read the diff.
+//! `TRYBUILD=overwrite cargo test -p zil-maps --test compiletest` and read the diff.
 
 #[test]
 fn ui() {

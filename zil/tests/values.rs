@@ -306,7 +306,7 @@ fn arrays_references_and_text() {
             (4, "raw\\n"),
             (5, "block"),
             (6, "yes"),
-            (7, "zil"),
+            (7, "zil-maps"),
         ],
     );
 }

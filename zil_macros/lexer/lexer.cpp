@@ -22,7 +22,10 @@ std::optional<std::uint32_t> find_invalid_utf8(std::string_view text) {
       ++i;
       continue;
     }
-    std::size_t length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    std::size_t length = (lead & 0xE0) == 0xC0   ? 2
+                         : (lead & 0xF0) == 0xE0 ? 3
+                         : (lead & 0xF8) == 0xF0 ? 4
+                                                 : 0;
     if (length == 0 || text.size() - i < length) return static_cast<std::uint32_t>(i);
     std::uint32_t value = lead & (0x7F >> length);
     for (std::size_t k = 1; k < length; ++k) {
@@ -51,15 +54,25 @@ Char decode_at(std::string_view text, std::uint32_t pos) {
   if (lead < 0x80) return Char{lead, 1};
   std::uint32_t size = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
   std::uint32_t value = lead & (0x7F >> size);
-  for (std::uint32_t k = 1; k < size; ++k) value = (value << 6) | (static_cast<unsigned char>(text[pos + k]) & 0x3F);
+  for (std::uint32_t k = 1; k < size; ++k)
+    value = (value << 6) | (static_cast<unsigned char>(text[pos + k]) & 0x3F);
   return Char{static_cast<char32_t>(value), size};
 }
 
 // Rust's whitespace: the Pattern_White_Space characters.
 bool is_whitespace(char32_t c) {
   switch (c) {
-    case '\t': case '\n': case 0x0B: case 0x0C: case '\r': case ' ':
-    case 0x85: case 0x200E: case 0x200F: case 0x2028: case 0x2029:
+    case '\t':
+    case '\n':
+    case 0x0B:
+    case 0x0C:
+    case '\r':
+    case ' ':
+    case 0x85:
+    case 0x200E:
+    case 0x200F:
+    case 0x2028:
+    case 0x2029:
       return true;
     default:
       return false;
@@ -98,13 +111,27 @@ std::string quote_doc(std::string_view content) {
   for (std::uint32_t pos = 0; pos < content.size();) {
     Char ch = decode_at(content, pos);
     switch (ch.c) {
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\'': out += "\\'"; break;
-      case 0: out += "\\0"; break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\'':
+        out += "\\'";
+        break;
+      case 0:
+        out += "\\0";
+        break;
       default:
         if (ch.c < 0x20 || (ch.c >= 0x7F && ch.c <= 0x9F)) {
           out += "\\u{";
@@ -122,20 +149,28 @@ std::string quote_doc(std::string_view content) {
 
 std::string_view open_text(Delimiter d) {
   switch (d) {
-    case Delimiter::Paren: return "(";
-    case Delimiter::Bracket: return "[";
-    case Delimiter::Brace: return "{";
-    case Delimiter::None: return "\xE2\x9F\xA6";
+    case Delimiter::Paren:
+      return "(";
+    case Delimiter::Bracket:
+      return "[";
+    case Delimiter::Brace:
+      return "{";
+    case Delimiter::None:
+      return "\xE2\x9F\xA6";
   }
   return "";
 }
 
 std::string_view close_text(Delimiter d) {
   switch (d) {
-    case Delimiter::Paren: return ")";
-    case Delimiter::Bracket: return "]";
-    case Delimiter::Brace: return "}";
-    case Delimiter::None: return "\xE2\x9F\xA7";
+    case Delimiter::Paren:
+      return ")";
+    case Delimiter::Bracket:
+      return "]";
+    case Delimiter::Brace:
+      return "}";
+    case Delimiter::None:
+      return "\xE2\x9F\xA7";
   }
   return "";
 }
@@ -143,7 +178,8 @@ std::string_view close_text(Delimiter d) {
 // The character as a message shows it: printable ones as they are, control
 // characters as \u{...}.
 std::string show_char(std::string_view text, Char ch, std::uint32_t pos) {
-  if (ch.c >= 0x20 && ch.c != 0x7F && !(ch.c >= 0x80 && ch.c <= 0x9F)) return std::string(text.substr(pos, ch.size));
+  if (ch.c >= 0x20 && ch.c != 0x7F && !(ch.c >= 0x80 && ch.c <= 0x9F))
+    return std::string(text.substr(pos, ch.size));
   std::string out = "\\u{";
   append_hex(out, ch.c);
   out += '}';
@@ -170,13 +206,17 @@ class Lexer {
   // comparison with a wanted character never mistakes the end for it).
   char byte(std::uint32_t at) const { return at < size() ? text_[at] : '\0'; }
   Char char_at(std::uint32_t at) const { return decode_at(text_, at); }
-  std::string_view slice(std::uint32_t begin, std::uint32_t end) const { return text_.substr(begin, end - begin); }
+  std::string_view slice(std::uint32_t begin, std::uint32_t end) const {
+    return text_.substr(begin, end - begin);
+  }
 
   bool fail(std::string message, std::uint32_t offset) {
     error_ = LexError{std::move(message), offset};
     return false;
   }
-  void add_range(std::uint32_t begin, std::uint32_t end) { out_.ranges.push_back(SourceRange{begin, end}); }
+  void add_range(std::uint32_t begin, std::uint32_t end) {
+    out_.ranges.push_back(SourceRange{begin, end});
+  }
 
   bool skip_trivia();
   bool lex_line_comment();
@@ -218,7 +258,8 @@ LexResult Lexer::run() {
     if (!skip_trivia()) break;
     if (eof()) {
       if (!open_.empty()) {
-        fail("unclosed delimiter `" + std::string(open_text(open_.back().delimiter)) + "`", open_.back().offset);
+        fail("unclosed delimiter `" + std::string(open_text(open_.back().delimiter)) + "`",
+             open_.back().offset);
         break;
       }
       out_.text_size = size();
@@ -252,7 +293,8 @@ bool Lexer::skip_trivia() {
   return true;
 }
 
-// LINE_COMMENT ::= '//' ~LF*   OUTER_LINE_DOC ::= '///' (not '////') ~LF*   INNER_LINE_DOC ::= '//!' ~LF*
+// LINE_COMMENT ::= '//' ~LF*   OUTER_LINE_DOC ::= '///' (not '////') ~LF*   INNER_LINE_DOC ::=
+// '//!' ~LF*
 bool Lexer::lex_line_comment() {
   std::uint32_t begin = pos_;
   std::uint32_t end = begin;
@@ -297,7 +339,8 @@ bool Lexer::lex_block_comment() {
 bool Lexer::emit_doc(std::uint32_t begin, std::uint32_t end, std::string_view content, bool inner) {
   std::size_t cr = content.find('\r');
   if (cr != std::string_view::npos) {
-    return fail("bare CR not allowed in doc comment", static_cast<std::uint32_t>(content.data() - text_.data() + cr));
+    return fail("bare CR not allowed in doc comment",
+                static_cast<std::uint32_t>(content.data() - text_.data() + cr));
   }
   TokenBuffer& t = out_.tokens;
   t.punct('#', Spacing::Alone);
@@ -315,17 +358,32 @@ bool Lexer::emit_doc(std::uint32_t begin, std::uint32_t end, std::string_view co
 bool Lexer::lex_token() {
   Char ch = char_at(pos_);
   switch (ch.c) {
-    case '(': open(Delimiter::Paren, 1); return true;
-    case '[': open(Delimiter::Bracket, 1); return true;
-    case '{': open(Delimiter::Brace, 1); return true;
-    case kInvisibleOpen: open(Delimiter::None, ch.size); return true;
-    case ')': return close(Delimiter::Paren, 1);
-    case ']': return close(Delimiter::Bracket, 1);
-    case '}': return close(Delimiter::Brace, 1);
-    case kInvisibleClose: return close(Delimiter::None, ch.size);
-    case '"': return lex_quoted(pos_);
-    case '\'': return lex_quote();
-    default: break;
+    case '(':
+      open(Delimiter::Paren, 1);
+      return true;
+    case '[':
+      open(Delimiter::Bracket, 1);
+      return true;
+    case '{':
+      open(Delimiter::Brace, 1);
+      return true;
+    case kInvisibleOpen:
+      open(Delimiter::None, ch.size);
+      return true;
+    case ')':
+      return close(Delimiter::Paren, 1);
+    case ']':
+      return close(Delimiter::Bracket, 1);
+    case '}':
+      return close(Delimiter::Brace, 1);
+    case kInvisibleClose:
+      return close(Delimiter::None, ch.size);
+    case '"':
+      return lex_quoted(pos_);
+    case '\'':
+      return lex_quote();
+    default:
+      break;
   }
   if (is_digit(ch.c)) return lex_number();
   if (is_ident_start(ch.c)) return lex_word();
@@ -342,7 +400,8 @@ bool Lexer::lex_token() {
 bool Lexer::lex_word() {
   std::uint32_t start = pos_;
   pos_ += char_at(pos_).size;
-  for (Char ch = char_at(pos_); ch.size != 0 && is_ident_continue(ch.c); ch = char_at(pos_)) pos_ += ch.size;
+  for (Char ch = char_at(pos_); ch.size != 0 && is_ident_continue(ch.c); ch = char_at(pos_))
+    pos_ += ch.size;
   std::string_view word = slice(start, pos_);
   char next = byte(pos_);
   bool raw_prefix = word == "r" || word == "br" || word == "cr";
@@ -352,7 +411,8 @@ bool Lexer::lex_word() {
   if (next == '\'' && word == "b") return lex_single_quoted(start, pos_);
   if (next == '#' && word == "r") return lex_raw_word(start);
   if (next == '#' && raw_prefix) return lex_raw_string(start);
-  if (next == '"' || next == '\'' || next == '#') return fail("prefix `" + std::string(word) + "` is unknown", start);
+  if (next == '"' || next == '\'' || next == '#')
+    return fail("prefix `" + std::string(word) + "` is unknown", start);
   out_.tokens.ident(word);
   add_range(start, pos_);
   return true;
@@ -363,12 +423,15 @@ bool Lexer::lex_raw_word(std::uint32_t start) {
   Char after = char_at(pos_ + 1);
   if (after.c == '#' || after.c == '"') return lex_raw_string(start);
   if (after.size == 0 || !is_ident_start(after.c)) {
-    return fail("found invalid character; only `#` is allowed in raw string delimitation", pos_ + 1);
+    return fail("found invalid character; only `#` is allowed in raw string delimitation",
+                pos_ + 1);
   }
   pos_ += 1 + after.size;
-  for (Char ch = char_at(pos_); ch.size != 0 && is_ident_continue(ch.c); ch = char_at(pos_)) pos_ += ch.size;
+  for (Char ch = char_at(pos_); ch.size != 0 && is_ident_continue(ch.c); ch = char_at(pos_))
+    pos_ += ch.size;
   std::string_view name = slice(start + 2, pos_);
-  if (is_reserved_raw_name(name)) return fail("`" + std::string(name) + "` cannot be a raw identifier", start);
+  if (is_reserved_raw_name(name))
+    return fail("`" + std::string(name) + "` cannot be a raw identifier", start);
   out_.tokens.ident(slice(start, pos_));
   add_range(start, pos_);
   return true;
@@ -393,7 +456,9 @@ bool Lexer::lex_quoted(std::uint32_t start) {
 bool Lexer::lex_raw_string(std::uint32_t start) {
   std::uint32_t hashes = 0;
   while (byte(pos_) == '#') ++pos_, ++hashes;
-  if (hashes > 255) return fail("too many `#` symbols: raw strings may be delimited by up to 255 `#` symbols", start);
+  if (hashes > 255)
+    return fail("too many `#` symbols: raw strings may be delimited by up to 255 `#` symbols",
+                start);
   if (byte(pos_) != '"') {
     return fail("found invalid character; only `#` is allowed in raw string delimitation", pos_);
   }
@@ -434,7 +499,9 @@ bool Lexer::lex_single_quoted(std::uint32_t start, std::uint32_t quote) {
       at += char_at(at).size;
     }
   }
-  if (!closed) return fail(start == quote ? "unterminated character literal" : "unterminated byte constant", start);
+  if (!closed)
+    return fail(start == quote ? "unterminated character literal" : "unterminated byte constant",
+                start);
   pos_ = at;
   lex_suffix();
   return finish_literal(start);
@@ -451,7 +518,8 @@ bool Lexer::lex_quote() {
   std::uint32_t name = start + 1;
   bool raw = first.c == 'r' && byte(name + 1) == '#' && is_ident_start(char_at(name + 2).c);
   std::uint32_t at = raw ? name + 2 : name;
-  for (Char ch = char_at(at); ch.size != 0 && is_ident_continue(ch.c); ch = char_at(at)) at += ch.size;
+  for (Char ch = char_at(at); ch.size != 0 && is_ident_continue(ch.c); ch = char_at(at))
+    at += ch.size;
   if (byte(at) == '\'') {
     // A quoted word such as 'ab': a (malformed) character literal.
     pos_ = at + 1;
@@ -462,7 +530,8 @@ bool Lexer::lex_quote() {
   if (raw && is_reserved_raw_name(slice(name + 2, at))) {
     return fail("`" + std::string(slice(name + 2, at)) + "` cannot be a raw lifetime", start);
   }
-  if (!raw && byte(at) == '#') return fail("prefix `" + std::string(slice(start, at)) + "` is unknown", start);
+  if (!raw && byte(at) == '#')
+    return fail("prefix `" + std::string(slice(start, at)) + "` is unknown", start);
   out_.tokens.punct('\'', Spacing::Joint);
   add_range(start, at);
   out_.tokens.ident(slice(name, at));
@@ -552,7 +621,8 @@ void Lexer::open(Delimiter d, std::uint32_t width) {
 }
 
 bool Lexer::close(Delimiter d, std::uint32_t width) {
-  if (open_.empty()) return fail("unexpected closing delimiter `" + std::string(close_text(d)) + "`", pos_);
+  if (open_.empty())
+    return fail("unexpected closing delimiter `" + std::string(close_text(d)) + "`", pos_);
   if (open_.back().delimiter != d) {
     return fail("mismatched closing delimiter `" + std::string(close_text(d)) + "` for `" +
                     std::string(open_text(open_.back().delimiter)) + "`",
@@ -571,7 +641,8 @@ bool Lexer::close(Delimiter d, std::uint32_t width) {
 SourceRange LexedSource::span(std::uint32_t start, std::uint32_t end) const {
   SourceRange whole{0, text_size};
   std::uint32_t count = tokens.size();
-  if (start == kCallSite || end == kCallSite || start >= count || end >= count || ranges.size() != count) {
+  if (start == kCallSite || end == kCallSite || start >= count || end >= count ||
+      ranges.size() != count) {
     return whole;
   }
   std::uint32_t last = tokens[end].kind == TokenKind::Open ? tokens[end].partner : end;

@@ -138,9 +138,8 @@ class Printer {
     if (tight_open(prev) || tight_close(next)) return false;
     if (prev.kind == Piece::Kind::Open && next.kind == Piece::Kind::Close) return false;
     if (prev.kind == Piece::Kind::Open || next.kind == Piece::Kind::Close) return true;
-    if (prev.kind == Piece::Kind::Punct &&
-        (prev.spacing == Spacing::Joint || prev.punct == '&' || prev.punct == '#' ||
-         prev.ends_path)) {
+    if (prev.kind == Piece::Kind::Punct && (prev.spacing == Spacing::Joint || prev.punct == '&' ||
+                                            prev.punct == '#' || prev.ends_path)) {
       return false;
     }
     if (next.kind == Piece::Kind::Punct && (next.punct == ',' || next.punct == ':')) return false;
@@ -232,7 +231,8 @@ std::string render(const OutputWriter& output, const TokenBuffer& input, const S
         std::uint32_t first = op.span;
         std::uint32_t last = first;
         OutputToken more;
-        while (reader.peek(more) && more.op == OutputOp::Copy && more.span == input.tree_end(last)) {
+        while (reader.peek(more) && more.op == OutputOp::Copy &&
+               more.span == input.tree_end(last)) {
           last = more.span;
           reader.next(more);
         }

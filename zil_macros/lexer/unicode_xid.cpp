@@ -16,6 +16,7 @@ struct CodeRange {
 // The ranges come from the Unicode 18.0 character database (the XID_Start and
 // XID_Continue properties of DerivedCoreProperties.txt); ASCII is handled by
 // the callers and left out.
+// clang-format off
 constexpr CodeRange kXidStart[] = {
     {0xAA, 0xAA}, {0xB5, 0xB5}, {0xBA, 0xBA}, {0xC0, 0xD6}, {0xD8, 0xF6}, {0xF8, 0x2C1},
     {0x2C6, 0x2D1}, {0x2E0, 0x2E4}, {0x2EC, 0x2EC}, {0x2EE, 0x2EE}, {0x370, 0x374}, {0x376, 0x377},
@@ -313,8 +314,10 @@ constexpr CodeRange kXidContinue[] = {
     {0x2CEB0, 0x2EBE0}, {0x2EBF0, 0x2EE5D}, {0x2F800, 0x2FA1D}, {0x30000, 0x3134A}, {0x31350, 0x33479},
     {0x3D000, 0x3FC3F}, {0xE0100, 0xE01EF},
 };
+// clang-format on
 
-template <std::size_t N> bool in_ranges(const CodeRange (&ranges)[N], char32_t c) {
+template <std::size_t N>
+bool in_ranges(const CodeRange (&ranges)[N], char32_t c) {
   // The first range whose upper end is not below c is the only one that can hold it.
   const CodeRange* it = std::lower_bound(std::begin(ranges), std::end(ranges), c,
                                          [](const CodeRange& r, char32_t v) { return r.hi < v; });

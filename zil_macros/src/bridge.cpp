@@ -81,7 +81,8 @@ using OpenGroups = std::vector<Delimiter>;
 // Each add_* checks one record and appends its token; it returns the reason a
 // record is malformed, or nullptr.
 
-const char* add_text_token(TokenBuffer& tokens, InputKind kind, std::uint8_t aux, std::string_view text) {
+const char* add_text_token(TokenBuffer& tokens, InputKind kind, std::uint8_t aux,
+                           std::string_view text) {
   if (aux != 0) return "identifier or literal with a nonzero aux byte";
   if (text.empty()) return "identifier or literal without text";
   if (!is_utf8(text)) return "token text is not valid UTF-8";
@@ -101,7 +102,8 @@ const char* add_punct(TokenBuffer& tokens, std::uint8_t aux, std::string_view te
   return nullptr;
 }
 
-const char* add_open(TokenBuffer& tokens, OpenGroups& open, std::uint8_t aux, std::string_view text) {
+const char* add_open(TokenBuffer& tokens, OpenGroups& open, std::uint8_t aux,
+                     std::string_view text) {
   if (aux > static_cast<std::uint8_t>(Delimiter::None)) return "group with an unknown delimiter";
   if (!text.empty()) return "group delimiter with text";
   auto delimiter = static_cast<Delimiter>(aux);
@@ -110,11 +112,13 @@ const char* add_open(TokenBuffer& tokens, OpenGroups& open, std::uint8_t aux, st
   return nullptr;
 }
 
-const char* add_close(TokenBuffer& tokens, OpenGroups& open, std::uint8_t aux, std::string_view text) {
+const char* add_close(TokenBuffer& tokens, OpenGroups& open, std::uint8_t aux,
+                      std::string_view text) {
   if (aux > static_cast<std::uint8_t>(Delimiter::None)) return "group with an unknown delimiter";
   if (!text.empty()) return "group delimiter with text";
   if (open.empty()) return "close without an open group";
-  if (open.back() != static_cast<Delimiter>(aux)) return "close does not match the innermost open group";
+  if (open.back() != static_cast<Delimiter>(aux))
+    return "close does not match the innermost open group";
   tokens.close();
   open.pop_back();
   return nullptr;
@@ -163,7 +167,8 @@ DecodeResult decode_input(const std::uint8_t* data, std::size_t size) {
     if (size - pos < text_size) return decode_failure(record, "truncated token text");
     std::string_view text(reinterpret_cast<const char*>(data + pos), text_size);
     pos += text_size;
-    if (const char* problem = add_token(tokens, open, kind, aux, text)) return decode_failure(record, problem);
+    if (const char* problem = add_token(tokens, open, kind, aux, text))
+      return decode_failure(record, problem);
   }
   if (!open.empty()) return decode_failure(size, "a group is not closed");
   DecodeResult result;
@@ -210,8 +215,8 @@ std::uint32_t succeed(ZilBuffer* out, const std::vector<std::uint8_t>& bytes) {
   return zil::kExpanded;
 }
 
-std::uint32_t run(std::uint32_t macro_kind, const std::uint8_t* input, std::size_t input_size, ZilBuffer* out,
-                  zil::StageHook* hook) {
+std::uint32_t run(std::uint32_t macro_kind, const std::uint8_t* input, std::size_t input_size,
+                  ZilBuffer* out, zil::StageHook* hook) {
   if (macro_kind > static_cast<std::uint32_t>(zil::MacroKind::OrderedSet)) {
     return fail(out, "zil: unknown macro kind ", std::to_string(macro_kind));
   }
@@ -221,7 +226,8 @@ std::uint32_t run(std::uint32_t macro_kind, const std::uint8_t* input, std::size
     return fail(out, "zil: malformed token buffer: ",
                 decoded.error.message + " at byte " + std::to_string(decoded.error.offset));
   }
-  zil::Expansion expansion = zil::expand(static_cast<zil::MacroKind>(macro_kind), *decoded.tokens, hook);
+  zil::Expansion expansion =
+      zil::expand(static_cast<zil::MacroKind>(macro_kind), *decoded.tokens, hook);
   if (!expansion.ok) return fail(out, expansion.failure);
   return succeed(out, expansion.tokens.bytes());
 }
@@ -230,8 +236,8 @@ std::uint32_t run(std::uint32_t macro_kind, const std::uint8_t* input, std::size
 
 namespace zil {
 
-std::uint32_t expand_with_hook(std::uint32_t macro_kind, const std::uint8_t* input, std::size_t input_size,
-                               ZilBuffer* out, StageHook* hook) {
+std::uint32_t expand_with_hook(std::uint32_t macro_kind, const std::uint8_t* input,
+                               std::size_t input_size, ZilBuffer* out, StageHook* hook) {
   if (out == nullptr) return kFailed;
   out->data = nullptr;
   out->size = 0;

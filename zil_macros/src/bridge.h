@@ -73,8 +73,8 @@ extern "C" {
 // with the expansion's operations in `out`, or zil::kFailed with a UTF-8 text in
 // `out` that the caller must report as the reason the invocation failed. No
 // exception leaves this function.
-std::uint32_t zil_macros_expand(std::uint32_t macro_kind, const std::uint8_t* input, std::size_t input_size,
-                                ZilBuffer* out);
+std::uint32_t zil_macros_expand(std::uint32_t macro_kind, const std::uint8_t* input,
+                                std::size_t input_size, ZilBuffer* out);
 
 // Releases a buffer filled by zil_macros_expand and empties it.
 void zil_macros_free(ZilBuffer* buffer);

@@ -9,7 +9,8 @@ namespace zil {
 namespace {
 
 // An unsigned decimal integer literal with its type suffix, e.g. `0u32`.
-template <class T> void number(OutputWriter& out, T value, std::string_view suffix) {
+template <class T>
+void number(OutputWriter& out, T value, std::string_view suffix) {
   std::string text = std::to_string(value);
   text.append(suffix);
   out.literal(text);
@@ -138,8 +139,8 @@ std::size_t most_bytes(const std::vector<Entry>& entries, const HashState& state
   for (const Entry& entry : entries) {
     // `(key, value),`; a set's unit value is a new, empty group.
     const std::size_t value_ops = entry.value.empty() ? 2 : trees(input, entry.value);
-    bytes += 2 * kOpBytes + 2 * (kOpBytes + 1) +
-             kOpBytes * (trees(input, entry.key.source) + value_ops);
+    bytes +=
+        2 * kOpBytes + 2 * (kOpBytes + 1) + kOpBytes * (trees(input, entry.key.source) + value_ops);
   }
   return bytes;
 }

@@ -57,8 +57,14 @@ struct Set {
 Status check_duplicates(const std::vector<Entry>& entries, const TokenBuffer& buffer);
 
 // A key and an entry hash as their key's value; the expressions never do.
-template <class H> void zil_hash(const Key& key, H& hasher) { zil_hash(key.parsed, hasher); }
-template <class H> void zil_hash(const Entry& entry, H& hasher) { zil_hash(entry.key, hasher); }
+template <class H>
+void zil_hash(const Key& key, H& hasher) {
+  zil_hash(key.parsed, hasher);
+}
+template <class H>
+void zil_hash(const Entry& entry, H& hasher) {
+  zil_hash(entry.key, hasher);
+}
 
 }  // namespace zil
 

@@ -91,8 +91,8 @@ OutputWriter wrap_set(MacroKind kind, OutputWriter inner) {
   return inner;
 }
 
-std::optional<OutputWriter> emit(MacroKind kind, const std::vector<Entry>& entries,
-                                 HashState state, const TokenBuffer& input) {
+std::optional<OutputWriter> emit(MacroKind kind, const std::vector<Entry>& entries, HashState state,
+                                 const TokenBuffer& input) {
   if (is_ordered(kind)) return build_ordered_map(entries, std::move(state), input);
   return build_map(entries, std::move(state), input);
 }
@@ -118,14 +118,13 @@ Expansion expand(MacroKind kind, const TokenBuffer& input, StageHook* hook) {
     if (generated.error.failure == GenerateFailure::IdenticalHashInput &&
         generated.error.second < entries->size()) {
       const ExprRange source = (*entries)[generated.error.second].key.source;
-      return expanded(compile_error(
-          Error::between(source.begin, source.last_tree(input), kFailedToSolve)));
+      return expanded(
+          compile_error(Error::between(source.begin, source.last_tree(input), kFailedToSolve)));
     }
     return failed(kFailedToSolve);
   }
 
-  std::optional<OutputWriter> structure =
-      emit(kind, *entries, std::move(*generated.state), input);
+  std::optional<OutputWriter> structure = emit(kind, *entries, std::move(*generated.state), input);
   reach(hook, Stage::Emitted);
   if (!structure) return failed(kFailedToSolve);
   if (!is_set(kind)) return expanded(std::move(*structure));

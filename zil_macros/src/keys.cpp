@@ -18,14 +18,16 @@ KeyResult found(ParsedKey key) { return std::optional<ParsedKey>(std::move(key))
 
 // The signed value with the two's-complement bit pattern `bits`, computed
 // without the implementation-defined unsigned-to-signed conversion of C++17.
-template <class S, class U> S as_signed(U bits) {
+template <class S, class U>
+S as_signed(U bits) {
   constexpr U kSign = static_cast<U>(U{1} << (std::numeric_limits<U>::digits - 1));
   if (bits < kSign) return static_cast<S>(bits);
   return static_cast<S>(static_cast<S>(bits - kSign) + std::numeric_limits<S>::min());
 }
 
 // -v with wrap-around at the width: the minimum stays the minimum.
-template <class S> S negate(S v) {
+template <class S>
+S negate(S v) {
   using U = std::make_unsigned_t<S>;
   return as_signed<S>(static_cast<U>(U{0} - static_cast<U>(v)));
 }

@@ -49,14 +49,13 @@ struct ParsedKey {
   Payload payload;
 
   // A key of the kind whose payload type is T: ParsedKey::of<std::int8_t>(-1).
-  template <class T> static ParsedKey of(T value) {
+  template <class T>
+  static ParsedKey of(T value) {
     return ParsedKey{Payload(std::in_place_type<T>, std::move(value))};
   }
 
   KeyKind kind() const { return static_cast<KeyKind>(payload.index()); }
-  bool is_signed_integer() const {
-    return kind() >= KeyKind::I8 && kind() <= KeyKind::I128;
-  }
+  bool is_signed_integer() const { return kind() >= KeyKind::I8 && kind() <= KeyKind::I128; }
 
   friend bool operator==(const ParsedKey& a, const ParsedKey& b) { return a.payload == b.payload; }
   friend bool operator!=(const ParsedKey& a, const ParsedKey& b) { return !(a == b); }
@@ -69,7 +68,8 @@ std::uint64_t duplicate_check_hash(const ParsedKey& key);
 // ZilHash: the payload only, through the plain overloads (Text and Bytes as
 // their bytes, Char as its scalar value, integers at their own width, Bool as
 // one byte). Exactly one write per key.
-template <class H> void zil_hash(const ParsedKey& key, H& hasher) {
+template <class H>
+void zil_hash(const ParsedKey& key, H& hasher) {
   std::visit([&hasher](const auto& value) { zil_hash(value, hasher); }, key.payload);
 }
 

@@ -120,13 +120,20 @@ std::optional<Escape> read_escape(Reader& r, Form form, bool in_string) {
   char c = r.peek();
   ++r.pos;
   switch (c) {
-    case 'n': return Escape{Escape::Char, '\n'};
-    case 'r': return Escape{Escape::Char, '\r'};
-    case 't': return Escape{Escape::Char, '\t'};
-    case '\\': return Escape{Escape::Char, '\\'};
-    case '0': return Escape{Escape::Char, 0};
-    case '\'': return Escape{Escape::Char, '\''};
-    case '"': return Escape{Escape::Char, '"'};
+    case 'n':
+      return Escape{Escape::Char, '\n'};
+    case 'r':
+      return Escape{Escape::Char, '\r'};
+    case 't':
+      return Escape{Escape::Char, '\t'};
+    case '\\':
+      return Escape{Escape::Char, '\\'};
+    case '0':
+      return Escape{Escape::Char, 0};
+    case '\'':
+      return Escape{Escape::Char, '\''};
+    case '"':
+      return Escape{Escape::Char, '"'};
     case 'x': {
       if (r.text.size() - r.pos < 2) return std::nullopt;
       int high = hex_value(r.text[r.pos]);
@@ -135,7 +142,8 @@ std::optional<Escape> read_escape(Reader& r, Form form, bool in_string) {
       r.pos += 2;
       auto value = static_cast<std::uint32_t>(high * 16 + low);
       // Above 0x7F a text escape would be ambiguous between a byte and a code point.
-      if (form == Form::Text) return value <= 0x7F ? std::optional<Escape>(Escape{Escape::Char, value}) : std::nullopt;
+      if (form == Form::Text)
+        return value <= 0x7F ? std::optional<Escape>(Escape{Escape::Char, value}) : std::nullopt;
       return Escape{Escape::Byte, value};
     }
     case 'u':
@@ -146,7 +154,8 @@ std::optional<Escape> read_escape(Reader& r, Form form, bool in_string) {
       while (r.at(' ') || r.at('\t') || r.at('\n') || r.at('\r')) ++r.pos;
       return Escape{Escape::Skip, 0};
     }
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -231,7 +240,8 @@ bool read_raw_body(Reader& r, std::string& out, Form form) {
 std::optional<LiteralValue> read_string(Reader& r, LiteralKind kind, Form form, bool raw) {
   LiteralValue v;
   v.kind = kind;
-  bool body = raw ? read_raw_body(r, v.bytes, form) : r.eat('"') && read_quoted_body(r, v.bytes, form);
+  bool body =
+      raw ? read_raw_body(r, v.bytes, form) : r.eat('"') && read_quoted_body(r, v.bytes, form);
   if (!body || !read_suffix(r, v.suffix)) return std::nullopt;
   return v;
 }

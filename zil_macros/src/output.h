@@ -25,17 +25,33 @@
 
 namespace zil {
 
-enum class OutputOp : std::uint8_t { Ident = 0, Punct = 1, Literal = 2, String = 3, Open = 4, Close = 5, Copy = 6 };
+enum class OutputOp : std::uint8_t {
+  Ident = 0,
+  Punct = 1,
+  Literal = 2,
+  String = 3,
+  Open = 4,
+  Close = 5,
+  Copy = 6
+};
 
 class OutputWriter {
  public:
-  void ident(std::string_view text, std::uint32_t span = kCallSite) { put(OutputOp::Ident, 0, span, text); }
+  void ident(std::string_view text, std::uint32_t span = kCallSite) {
+    put(OutputOp::Ident, 0, span, text);
+  }
   void punct(char c, Spacing spacing, std::uint32_t span = kCallSite) {
     put(OutputOp::Punct, static_cast<std::uint8_t>(spacing), span, std::string_view(&c, 1));
   }
-  void literal(std::string_view text, std::uint32_t span = kCallSite) { put(OutputOp::Literal, 0, span, text); }
-  void string(std::string_view value, std::uint32_t span = kCallSite) { put(OutputOp::String, 0, span, value); }
-  void open(Delimiter d, std::uint32_t span = kCallSite) { put(OutputOp::Open, static_cast<std::uint8_t>(d), span, {}); }
+  void literal(std::string_view text, std::uint32_t span = kCallSite) {
+    put(OutputOp::Literal, 0, span, text);
+  }
+  void string(std::string_view value, std::uint32_t span = kCallSite) {
+    put(OutputOp::String, 0, span, value);
+  }
+  void open(Delimiter d, std::uint32_t span = kCallSite) {
+    put(OutputOp::Open, static_cast<std::uint8_t>(d), span, {});
+  }
   void close() { put(OutputOp::Close, 0, kCallSite, {}); }
   void copy(std::uint32_t input_token) { put(OutputOp::Copy, 0, input_token, {}); }
   // Copies the input token trees [begin, end) of one nesting level.
@@ -43,7 +59,9 @@ class OutputWriter {
     for (std::uint32_t i = begin; i < end; i = input.tree_end(i)) copy(i);
   }
   // Appends everything another writer wrote.
-  void append(const OutputWriter& other) { bytes_.insert(bytes_.end(), other.bytes_.begin(), other.bytes_.end()); }
+  void append(const OutputWriter& other) {
+    bytes_.insert(bytes_.end(), other.bytes_.begin(), other.bytes_.end());
+  }
 
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
   std::vector<std::uint8_t>& bytes() { return bytes_; }

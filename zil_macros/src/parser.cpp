@@ -13,8 +13,8 @@ Result<Expr> parse_expr(ParseContext& ctx, Cursor& c) {
 }
 
 Error too_deep_error(std::uint32_t token) {
-  return Error::at(token, "expression nests too deeply (more than " + std::to_string(kMaxNesting) +
-                              " levels)");
+  return Error::at(
+      token, "expression nests too deeply (more than " + std::to_string(kMaxNesting) + " levels)");
 }
 
 std::uint32_t first_too_deep_group(const TokenBuffer& buffer) {

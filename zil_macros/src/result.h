@@ -19,15 +19,18 @@ struct Error {
   std::uint32_t start = kCallSite;
   std::uint32_t end = kCallSite;
 
-  static Error at(std::uint32_t token, std::string message) { return Error{std::move(message), token, token}; }
+  static Error at(std::uint32_t token, std::string message) {
+    return Error{std::move(message), token, token};
+  }
   static Error between(std::uint32_t first, std::uint32_t last, std::string message) {
     return Error{std::move(message), first, last};
   }
 };
 
-template <class T> class Result {
+template <class T>
+class Result {
  public:
-  Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit by design
+  Result(T value) : value_(std::move(value)) {}      // NOLINT: implicit by design
   Result(Error error) : error_(std::move(error)) {}  // NOLINT
 
   bool ok() const { return value_.has_value(); }

@@ -38,7 +38,9 @@ class TokenBuffer {
   const std::vector<Token>& tokens() const { return tokens_; }
   std::uint32_t size() const { return static_cast<std::uint32_t>(tokens_.size()); }
   const Token& operator[](std::uint32_t i) const { return tokens_[i]; }
-  std::string_view text(const Token& t) const { return std::string_view(text_).substr(t.text_begin, t.text_size); }
+  std::string_view text(const Token& t) const {
+    return std::string_view(text_).substr(t.text_begin, t.text_size);
+  }
   std::string_view text(std::uint32_t i) const { return text(tokens_[i]); }
 
   // Builders; open/close must nest (close() matches the innermost open()).

@@ -59,7 +59,8 @@ Bytes encode(const TokenBuffer& tokens) {
         break;
       case TokenKind::Open:
       case TokenKind::Close:
-        put_record(out, static_cast<std::uint8_t>(t.kind), static_cast<std::uint8_t>(t.delimiter), {});
+        put_record(out, static_cast<std::uint8_t>(t.kind), static_cast<std::uint8_t>(t.delimiter),
+                   {});
         break;
     }
   }
@@ -104,16 +105,22 @@ TEST(DecodeInput, AcceptsWellFormedBuffers) {
   const ValidCase cases[] = {
       {"empty", {}, ""},
       {"every kind",
-       {ident("r#x"), punct("=", 1), punct(">"), literal("\"a\\\"b\""), literal("0xffu8"), open(0), close(0)},
+       {ident("r#x"), punct("=", 1), punct(">"), literal("\"a\\\"b\""), literal("0xffu8"), open(0),
+        close(0)},
        "ident:r#x punct:=j punct:>a literal:\"a\\\"b\" literal:0xffu8 open:(@6 close:(@5"},
-      {"non-ASCII text", {ident("é"), literal("'\xF0\x9F\x98\x80'")}, "ident:é literal:'\xF0\x9F\x98\x80'"},
+      {"non-ASCII text",
+       {ident("é"), literal("'\xF0\x9F\x98\x80'")},
+       "ident:é literal:'\xF0\x9F\x98\x80'"},
       {"lifetime punctuation", {punct("'", 1), ident("a")}, "punct:'j ident:a"},
       {"nesting",
-       {open(0), open(1), open(2), ident("x"), close(2), close(1), punct(","), open(0), close(0), close(0)},
-       "open:(@9 open:[@5 open:{@4 ident:x close:{@2 close:[@1 punct:,a open:(@8 close:(@7 close:(@0"},
+       {open(0), open(1), open(2), ident("x"), close(2), close(1), punct(","), open(0), close(0),
+        close(0)},
+       "open:(@9 open:[@5 open:{@4 ident:x close:{@2 close:[@1 punct:,a open:(@8 close:(@7 "
+       "close:(@0"},
       {"invisible groups",
        {open(3), literal("1"), close(3), open(3), open(3), ident("y"), close(3), close(3)},
-       "open:none@2 literal:1 close:none@0 open:none@7 open:none@6 ident:y close:none@4 close:none@3"},
+       "open:none@2 literal:1 close:none@0 open:none@7 open:none@6 ident:y close:none@4 "
+       "close:none@3"},
   };
   for (const ValidCase& c : cases) {
     const Bytes bytes = encode(c.records);
@@ -153,36 +160,46 @@ TEST(DecodeInput, RejectsMalformedBuffers) {
       {"truncated header after a record", concat(x, {1, 0, 1, 0, 0}), "truncated record header", 7},
       {"truncated text", {0, 0, 5, 0, 0, 0, 'a', 'b'}, "truncated token text", 0},
       {"size near 2^32", {2, 0, 0xFF, 0xFF, 0xFF, 0xFF, '1'}, "truncated token text", 0},
-      {"truncated text after a record", concat(x, {2, 0, 2, 0, 0, 0, '1'}), "truncated token text", 7},
+      {"truncated text after a record", concat(x, {2, 0, 2, 0, 0, 0, '1'}), "truncated token text",
+       7},
       {"unknown kind", encode({{5, 0, ""}}), "unknown token kind", 0},
       {"unknown kind 255", concat(x, encode({{255, 0, "x"}})), "unknown token kind", 7},
-      {"open with a bad delimiter", encode({open(4), close(4)}), "group with an unknown delimiter", 0},
-      {"close with a bad delimiter", encode({open(0), close(9)}), "group with an unknown delimiter", 6},
+      {"open with a bad delimiter", encode({open(4), close(4)}), "group with an unknown delimiter",
+       0},
+      {"close with a bad delimiter", encode({open(0), close(9)}), "group with an unknown delimiter",
+       6},
       {"open with text", encode({{3, 0, "("}, close(0)}), "group delimiter with text", 0},
       {"close with text", encode({open(0), {4, 0, ")"}}), "group delimiter with text", 6},
       {"unclosed group", encode({open(0), ident("x")}), "a group is not closed", 13},
       {"unclosed inner group", encode({open(1), open(0), close(0)}), "a group is not closed", 18},
       {"close without open", encode({ident("x"), close(0)}), "close without an open group", 7},
       {"extra close", encode({open(2), close(2), close(2)}), "close without an open group", 12},
-      {"mismatched close", encode({open(0), close(1)}), "close does not match the innermost open group", 6},
+      {"mismatched close", encode({open(0), close(1)}),
+       "close does not match the innermost open group", 6},
       {"close of the outer group first", encode({open(0), open(1), close(0), close(1)}),
        "close does not match the innermost open group", 12},
-      {"invisible closed as paren", encode({open(3), close(0)}), "close does not match the innermost open group", 6},
+      {"invisible closed as paren", encode({open(3), close(0)}),
+       "close does not match the innermost open group", 6},
       {"punct without text", encode({punct("")}), "punctuation must be exactly one character", 0},
-      {"punct of two characters", encode({punct("=>")}), "punctuation must be exactly one character", 0},
-      {"punct of a multibyte character", encode({punct("é")}), "punctuation must be exactly one character", 0},
+      {"punct of two characters", encode({punct("=>")}),
+       "punctuation must be exactly one character", 0},
+      {"punct of a multibyte character", encode({punct("é")}),
+       "punctuation must be exactly one character", 0},
       {"punct letter", encode({punct("a")}), "not a punctuation character", 0},
       {"punct delimiter", encode({punct("(")}), "not a punctuation character", 0},
       {"punct NUL", encode({{1, 0, std::string(1, '\0')}}), "not a punctuation character", 0},
       {"punct bad spacing", encode({punct("=", 2)}), "punctuation with an unknown spacing", 0},
       {"empty identifier", encode({ident("")}), "identifier or literal without text", 0},
       {"empty literal", encode({literal("")}), "identifier or literal without text", 0},
-      {"identifier with aux", encode({{0, 1, "x"}}), "identifier or literal with a nonzero aux byte", 0},
+      {"identifier with aux", encode({{0, 1, "x"}}),
+       "identifier or literal with a nonzero aux byte", 0},
       {"invalid UTF-8 byte", encode({ident("a\xFF")}), "token text is not valid UTF-8", 0},
       {"overlong encoding", encode({literal("\"\xC0\x80\"")}), "token text is not valid UTF-8", 0},
-      {"overlong three-byte encoding", encode({literal("\"\xE0\x80\xAF\"")}), "token text is not valid UTF-8", 0},
+      {"overlong three-byte encoding", encode({literal("\"\xE0\x80\xAF\"")}),
+       "token text is not valid UTF-8", 0},
       {"surrogate", encode({literal("\"\xED\xA0\x80\"")}), "token text is not valid UTF-8", 0},
-      {"above U+10FFFF", encode({literal("\"\xF4\x90\x80\x80\"")}), "token text is not valid UTF-8", 0},
+      {"above U+10FFFF", encode({literal("\"\xF4\x90\x80\x80\"")}), "token text is not valid UTF-8",
+       0},
       {"cut sequence", encode({ident("\xE2\x82")}), "token text is not valid UTF-8", 0},
       {"stray continuation byte", encode({ident("\x80")}), "token text is not valid UTF-8", 0},
   };
@@ -195,7 +212,8 @@ TEST(DecodeInput, RejectsMalformedBuffers) {
 }
 
 TEST(DecodeInput, EveryTruncationOfAValidBufferIsAnError) {
-  const Bytes bytes = encode({open(2), ident("key"), punct("=", 1), punct(">"), literal("12u8"), close(2)});
+  const Bytes bytes =
+      encode({open(2), ident("key"), punct("=", 1), punct(">"), literal("12u8"), close(2)});
   for (std::size_t size = 1; size < bytes.size(); ++size) {
     // A copy of exactly `size` bytes, so that a read past the end is caught by
     // the sanitizers and valgrind rather than reading the rest of the buffer.
@@ -241,8 +259,12 @@ TEST(ZilMacrosExpand, FailsWithATextOnBadArguments) {
   };
   const Case cases[] = {
       {"kind one past the last", 4, {}, "zil: unknown macro kind 4"},
-      {"kind far out of range", 0xFFFFFFFFu, encode({literal("1u8")}), "zil: unknown macro kind 4294967295"},
-      {"truncated input", 0, {0, 0, 1}, "zil: malformed token buffer: truncated record header at byte 0"},
+      {"kind far out of range", 0xFFFFFFFFu, encode({literal("1u8")}),
+       "zil: unknown macro kind 4294967295"},
+      {"truncated input",
+       0,
+       {0, 0, 1},
+       "zil: malformed token buffer: truncated record header at byte 0"},
       {"mismatched group", 1, encode({open(0), close(2)}),
        "zil: malformed token buffer: close does not match the innermost open group at byte 6"},
   };

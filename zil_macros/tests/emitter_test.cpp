@@ -1,12 +1,12 @@
 #include "emitter.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "cursor.h"
 #include "entries.h"
@@ -83,8 +83,7 @@ struct Case {
 TEST(Emitter, WritesTheStructureTokenForToken) {
   const std::string first_key = "key: 12913932095322966823u64, ";
   const Case cases[] = {
-      {Grammar::Map, Emitter::Map, "",
-       "zil::Map { " + first_key + "disps: &[], entries: &[], }"},
+      {Grammar::Map, Emitter::Map, "", "zil::Map { " + first_key + "disps: &[], entries: &[], }"},
       {Grammar::Map, Emitter::OrderedMap, "",
        "zil::OrderedMap { " + first_key + "disps: &[], idxs: &[], entries: &[], }"},
       {Grammar::Map, Emitter::Map, "\"a\" => 1",
@@ -93,8 +92,7 @@ TEST(Emitter, WritesTheStructureTokenForToken) {
        "zil::OrderedMap { " + first_key +
            "disps: &[(0u32, 0u32)], idxs: &[0usize], entries: &[(\"a\", 1)], }"},
       {Grammar::Map, Emitter::Map, "\"a\" => 1, \"b\" => 2",
-       "zil::Map { " + first_key +
-           "disps: &[(0u32, 0u32)], entries: &[(\"b\", 2), (\"a\", 1)], }"},
+       "zil::Map { " + first_key + "disps: &[(0u32, 0u32)], entries: &[(\"b\", 2), (\"a\", 1)], }"},
       {Grammar::Map, Emitter::OrderedMap, "\"a\" => 1, \"b\" => 2",
        "zil::OrderedMap { " + first_key +
            "disps: &[(0u32, 0u32)], idxs: &[1usize, 0usize], "

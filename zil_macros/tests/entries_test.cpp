@@ -1,11 +1,11 @@
 #include "entries.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "cursor.h"
 #include "lexer.h"

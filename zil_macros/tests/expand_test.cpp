@@ -1,11 +1,11 @@
 #include "expand.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "lexer.h"
 #include "output.h"
@@ -42,16 +42,11 @@ std::vector<OutputToken> compile_error_form(std::string_view message, std::uint3
   const auto joint = static_cast<std::uint8_t>(Spacing::Joint);
   const auto brace = static_cast<std::uint8_t>(Delimiter::Brace);
   return {
-      {OutputOp::Punct, joint, start, ":"},
-      {OutputOp::Punct, alone, start, ":"},
-      {OutputOp::Ident, 0, start, "core"},
-      {OutputOp::Punct, joint, start, ":"},
-      {OutputOp::Punct, alone, start, ":"},
-      {OutputOp::Ident, 0, start, "compile_error"},
-      {OutputOp::Punct, alone, start, "!"},
-      {OutputOp::Open, brace, end, ""},
-      {OutputOp::String, 0, end, message},
-      {OutputOp::Close, 0, kCallSite, ""},
+      {OutputOp::Punct, joint, start, ":"}, {OutputOp::Punct, alone, start, ":"},
+      {OutputOp::Ident, 0, start, "core"},  {OutputOp::Punct, joint, start, ":"},
+      {OutputOp::Punct, alone, start, ":"}, {OutputOp::Ident, 0, start, "compile_error"},
+      {OutputOp::Punct, alone, start, "!"}, {OutputOp::Open, brace, end, ""},
+      {OutputOp::String, 0, end, message},  {OutputOp::Close, 0, kCallSite, ""},
   };
 }
 
@@ -122,8 +117,7 @@ struct SuccessCase {
 TEST(Expand, BuildsAndWrapsTheStructures) {
   const std::string one = "key: 12913932095322966823u64, disps: &[(0u32, 0u32)], ";
   const SuccessCase cases[] = {
-      {MacroKind::Map, "",
-       "zil::Map { key: 12913932095322966823u64, disps: &[], entries: &[], }"},
+      {MacroKind::Map, "", "zil::Map { key: 12913932095322966823u64, disps: &[], entries: &[], }"},
       {MacroKind::Set, "",
        "zil::Set { map: zil::Map { key: 12913932095322966823u64, disps: &[], entries: &[], } }"},
       {MacroKind::Map, "\"a\" => 1, \"b\" => 2,",

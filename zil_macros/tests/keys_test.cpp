@@ -1,13 +1,13 @@
 #include "keys.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "cursor.h"
 #include "lexer.h"
@@ -51,7 +51,10 @@ Outcome too_large(std::string at) {
   return Outcome{Outcome::Kind::Error, std::nullopt, std::move(at)};
 }
 
-template <class T> Outcome of(T v) { return value(ParsedKey::of<T>(std::move(v))); }
+template <class T>
+Outcome of(T v) {
+  return value(ParsedKey::of<T>(std::move(v)));
+}
 Outcome bytes(std::vector<std::uint8_t> b) { return of(std::move(b)); }
 
 constexpr std::uint64_t kAllOnes = ~std::uint64_t{0};
@@ -135,12 +138,12 @@ TEST(FromExpr, LiteralsOfEveryKind) {
 
 TEST(FromExpr, FormsWithoutAKeyValue) {
   const char* const texts[] = {
-      "1",        "1usize",    "1isize",       "1.5",     "1f32",      "c\"a\"",   "!true",
-      "x",        "A::B",      "(\"a\")",      "(\"a\", 1u8)", "&b\"ab\"",  "1u8 as u16",
-      "f(1u8)",   "m!(1u8)",   "{ 1u8 }",      "1u8..2u8", "1u8 + 1u8", "[1u8; 2]", "*\"ab\"",
-      "*b'a'",    "**b\"ab\"", "-1u8",         "-'a'",    "-\"a\"",    "-b\"a\"",  "-true",
-      "-[1u8]",   "-1",        "[1u16]",       "[-1]",    "[b'a']",    "[1, \"a\"]", "[⟦1⟧]",
-      "[1, x, 256]", "[[1]]",
+      "1",          "1usize",  "1isize",     "1.5",       "1f32",         "c\"a\"",
+      "!true",      "x",       "A::B",       "(\"a\")",   "(\"a\", 1u8)", "&b\"ab\"",
+      "1u8 as u16", "f(1u8)",  "m!(1u8)",    "{ 1u8 }",   "1u8..2u8",     "1u8 + 1u8",
+      "[1u8; 2]",   "*\"ab\"", "*b'a'",      "**b\"ab\"", "-1u8",         "-'a'",
+      "-\"a\"",     "-b\"a\"", "-true",      "-[1u8]",    "-1",           "[1u16]",
+      "[-1]",       "[b'a']",  "[1, \"a\"]", "[⟦1⟧]",     "[1, x, 256]",  "[[1]]",
   };
   for (const char* text : texts) expect_outcome(text, nothing());
 }
@@ -216,10 +219,8 @@ TEST(FromExpr, ArraysDerefAndInvisibleGroups) {
 // negation of the literal without the sign.
 TEST(FromExpr, NegativeLiteralToken) {
   const Case cases[] = {
-      {"-1i8", of<std::int8_t>(-1)},
-      {"-128i8", of<std::int8_t>(-128)},
-      {"-0i64", of<std::int64_t>(0)},
-      {"-1u8", nothing()},
+      {"-1i8", of<std::int8_t>(-1)},   {"-128i8", of<std::int8_t>(-128)},
+      {"-0i64", of<std::int64_t>(0)},  {"-1u8", nothing()},
       {"-256i8", too_large("-256i8")},
   };
   for (const Case& c : cases) {

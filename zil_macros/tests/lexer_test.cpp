@@ -15,9 +15,12 @@ namespace {
 std::string describe(const LexedSource& s, std::uint32_t i) {
   const Token& t = s.tokens[i];
   switch (t.kind) {
-    case TokenKind::Ident: return "id:" + std::string(s.tokens.text(i));
-    case TokenKind::Literal: return "lit:" + std::string(s.tokens.text(i));
-    case TokenKind::Punct: return std::string("p:") + t.punct + (t.spacing == Spacing::Joint ? "J" : "");
+    case TokenKind::Ident:
+      return "id:" + std::string(s.tokens.text(i));
+    case TokenKind::Literal:
+      return "lit:" + std::string(s.tokens.text(i));
+    case TokenKind::Punct:
+      return std::string("p:") + t.punct + (t.spacing == Spacing::Joint ? "J" : "");
     case TokenKind::Open: {
       const char* open[] = {"(", "[", "{", "\xE2\x9F\xA6"};
       return open[static_cast<int>(t.delimiter)];
@@ -54,23 +57,27 @@ TEST(Lexer, TokensAsTheCompilerGivesThem) {
       {"a => b", {"id:a", "p:=J", "p:>", "id:b"}},
       {"::std::x", {"p::J", "p::", "id:std", "p::J", "p::", "id:x"}},
       {"&& ..= ...", {"p:&J", "p:&", "p:.J", "p:.J", "p:=", "p:.J", "p:.J", "p:."}},
-      {"$ @ ~ ? ; , # ! % ^ |", {"p:$", "p:@", "p:~", "p:?", "p:;", "p:,", "p:#", "p:!", "p:%", "p:^", "p:|"}},
+      {"$ @ ~ ? ; , # ! % ^ |",
+       {"p:$", "p:@", "p:~", "p:?", "p:;", "p:,", "p:#", "p:!", "p:%", "p:^", "p:|"}},
       {"#[x] #![y]", {"p:#", "[", "id:x", "]", "p:#J", "p:!", "[", "id:y", "]"}},
       // A comment between two marks separates them.
       {"+/**/+ +// c\n+", {"p:+", "p:+", "p:+", "p:+"}},
       {"a+/b", {"id:a", "p:+J", "p:/", "id:b"}},
       // Lifetimes and labels: a joint quote and an identifier; the mark
       // before a lifetime stays alone.
-      {"'a: loop { break 'a; }", {"p:'J", "id:a", "p::", "id:loop", "{", "id:break", "p:'J", "id:a", "p:;", "}"}},
+      {"'a: loop { break 'a; }",
+       {"p:'J", "id:a", "p::", "id:loop", "{", "id:break", "p:'J", "id:a", "p:;", "}"}},
       {"&'static T<'_>", {"p:&", "p:'J", "id:static", "id:T", "p:<", "p:'J", "id:_", "p:>"}},
       {"'r#fn", {"p:'J", "id:r#fn"}},
       // Character literals, told apart from lifetimes.
-      {"'a' '\\n' '\\u{1F600}' '\\'' '\xC3\xA9'", {"lit:'a'", "lit:'\\n'", "lit:'\\u{1F600}'", "lit:'\\''", "lit:'\xC3\xA9'"}},
+      {"'a' '\\n' '\\u{1F600}' '\\'' '\xC3\xA9'",
+       {"lit:'a'", "lit:'\\n'", "lit:'\\u{1F600}'", "lit:'\\''", "lit:'\xC3\xA9'"}},
       {"-'a'", {"p:-", "lit:'a'"}},
       // Identifiers: keywords, raw identifiers, `_`, Unicode.
       {"r#type fn _ _x x_1", {"id:r#type", "id:fn", "id:_", "id:_x", "id:x_1"}},
       // Cyrillic and CJK identifiers.
-      {"\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0 \xE6\x9D\xB1\xE4\xBA\xAC", {"id:\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", "id:\xE6\x9D\xB1\xE4\xBA\xAC"}},
+      {"\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0 \xE6\x9D\xB1\xE4\xBA\xAC",
+       {"id:\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", "id:\xE6\x9D\xB1\xE4\xBA\xAC"}},
       {"r#let#foo", {"id:r#let", "p:#", "id:foo"}},
       // Numbers: dots and exponents as rustc splits them.
       {"x.0.1", {"id:x", "p:.", "lit:0.1"}},
@@ -79,22 +86,27 @@ TEST(Lexer, TokensAsTheCompilerGivesThem) {
       {"1. 1.e3 1._x", {"lit:1.", "lit:1", "p:.", "id:e3", "lit:1", "p:.", "id:_x"}},
       {"1.0.1", {"lit:1.0", "p:.", "lit:1"}},
       {"0x_ff_u8 1_000i64 1.5 1e3 2.5E-3f64 1f32 0x1f32",
-       {"lit:0x_ff_u8", "lit:1_000i64", "lit:1.5", "lit:1e3", "lit:2.5E-3f64", "lit:1f32", "lit:0x1f32"}},
-      {"0o17 0b1010_1010 1.5e-3_f64 1e_3", {"lit:0o17", "lit:0b1010_1010", "lit:1.5e-3_f64", "lit:1e_3"}},
+       {"lit:0x_ff_u8", "lit:1_000i64", "lit:1.5", "lit:1e3", "lit:2.5E-3f64", "lit:1f32",
+        "lit:0x1f32"}},
+      {"0o17 0b1010_1010 1.5e-3_f64 1e_3",
+       {"lit:0o17", "lit:0b1010_1010", "lit:1.5e-3_f64", "lit:1e_3"}},
       // Strings of every form, suffixes kept.
       {R"("a" "\"q\"" "a"suf)", {R"(lit:"a")", R"(lit:"\"q\"")", R"(lit:"a"suf)"}},
-      {R"x(r##"a "# b"## r#"x"y"# r"p")x", {R"x(lit:r##"a "# b"##)x", R"x(lit:r#"x"y"#)x", R"x(lit:r"p")x"}},
+      {R"x(r##"a "# b"## r#"x"y"# r"p")x",
+       {R"x(lit:r##"a "# b"##)x", R"x(lit:r#"x"y"#)x", R"x(lit:r"p")x"}},
       // One `#` fewer than opened does not close the string.
       {R"x(r###"a"##"### x)x", {R"x(lit:r###"a"##"###)x", "id:x"}},
-      {R"(b'a' b'\xff' b"by" br"raw" br#"r"#)", {"lit:b'a'", R"(lit:b'\xff')", R"(lit:b"by")", R"(lit:br"raw")",
-                                                  R"(lit:br#"r"#)"}},
+      {R"(b'a' b'\xff' b"by" br"raw" br#"r"#)",
+       {"lit:b'a'", R"(lit:b'\xff')", R"(lit:b"by")", R"(lit:br"raw")", R"(lit:br#"r"#)"}},
       {R"(c"cs" cr"raw" cr#"x"#)", {R"(lit:c"cs")", R"(lit:cr"raw")", R"(lit:cr#"x"#)"}},
       {"\"multi\nline\" \"cont\\\n   inued\"", {"lit:\"multi\nline\"", "lit:\"cont\\\n   inued\""}},
       // Groups, visible and invisible.
       {"f(a, [b]) {}", {"id:f", "(", "id:a", "p:,", "[", "id:b", "]", ")", "{", "}"}},
       {"-\xE2\x9F\xA6 1i8 \xE2\x9F\xA7", {"p:-", "\xE2\x9F\xA6", "lit:1i8", "\xE2\x9F\xA7"}},
       // All of Rust's whitespace separates tokens.
-      {"a\tb\nc\x0B" "d\x0C" "e\rf\u0085g\u200Eh\u200Fi\u2028j\u2029k",
+      {"a\tb\nc\x0B"
+       "d\x0C"
+       "e\rf\u0085g\u200Eh\u200Fi\u2028j\u2029k",
        {"id:a", "id:b", "id:c", "id:d", "id:e", "id:f", "id:g", "id:h", "id:i", "id:j", "id:k"}},
       // Comments nest; four slashes or three stars make a plain comment.
       {"/* a /* b */ c */ d", {"id:d"}},
@@ -105,7 +117,8 @@ TEST(Lexer, TokensAsTheCompilerGivesThem) {
       {"/** blk */", {"p:#", "[", "id:doc", "p:=", "lit:\" blk \"", "]"}},
       {"/*! i /* n */ */", {"p:#", "p:!", "[", "id:doc", "p:=", "lit:\" i /* n */ \"", "]"}},
       {"///", {"p:#", "[", "id:doc", "p:=", "lit:\"\"", "]"}},
-      {"/// a \"q\" 'x' \\ \t.\x01\r\n", {"p:#", "[", "id:doc", "p:=", R"(lit:" a \"q\" \'x\' \\ \t.\u{1}")", "]"}},
+      {"/// a \"q\" 'x' \\ \t.\x01\r\n",
+       {"p:#", "[", "id:doc", "p:=", R"(lit:" a \"q\" \'x\' \\ \t.\u{1}")", "]"}},
       {"/** l1\n * l2 */", {"p:#", "[", "id:doc", "p:=", R"(lit:" l1\n * l2 ")", "]"}},
       {"", {}},
   };
@@ -154,17 +167,17 @@ TEST(Lexer, SpanCoversGroupsAndCallSite) {
   ASSERT_EQ(s.tokens.size(), 12u);
   const auto size = static_cast<std::uint32_t>(text.size());
   const std::vector<SpanCase> cases = {
-      {0, 0, 0, 1},                // one identifier
-      {1, 1, 1, 9},                // an Open token covers its whole group
-      {0, 1, 0, 9},                // ... also as the end of a run
-      {4, 6, 5, 8},                // from an Open to its Close
-      {7, 7, 8, 9},                // a Close token is its delimiter
-      {2, 3, 2, 4},                // a run of tokens
-      {9, 9, 15, 16},              // an invisible group spans its contents
-      {8, 2, 10, 11},              // a backwards run keeps its first token
+      {0, 0, 0, 1},    // one identifier
+      {1, 1, 1, 9},    // an Open token covers its whole group
+      {0, 1, 0, 9},    // ... also as the end of a run
+      {4, 6, 5, 8},    // from an Open to its Close
+      {7, 7, 8, 9},    // a Close token is its delimiter
+      {2, 3, 2, 4},    // a run of tokens
+      {9, 9, 15, 16},  // an invisible group spans its contents
+      {8, 2, 10, 11},  // a backwards run keeps its first token
       {kCallSite, kCallSite, 0, size},
       {kCallSite, 3, 0, size},
-      {99, 99, 0, size},           // no such token: the call site
+      {99, 99, 0, size},  // no such token: the call site
   };
   for (const SpanCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.start << ".." << c.end);
@@ -175,9 +188,12 @@ TEST(Lexer, SpanCoversGroupsAndCallSite) {
 }
 
 TEST(Lexer, GroupsArePaired) {
-  LexedSource s = lex_ok("(a [b {c} \xE2\x9F\xA6" "d\xE2\x9F\xA7])");
+  LexedSource s = lex_ok(
+      "(a [b {c} \xE2\x9F\xA6"
+      "d\xE2\x9F\xA7])");
   // ( a [ b { c } ⟦ d ⟧ ] )
-  const std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs = {{0, 11}, {2, 10}, {4, 6}, {7, 9}};
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs = {
+      {0, 11}, {2, 10}, {4, 6}, {7, 9}};
   for (auto [open, close] : pairs) {
     EXPECT_EQ(s.tokens[open].partner, close);
     EXPECT_EQ(s.tokens[close].partner, open);
@@ -204,10 +220,12 @@ TEST(Lexer, RejectsWhatTheCompilerRejects) {
       {"'\\", "unterminated character literal", 0},
       {"b'a", "unterminated byte constant", 0},
       {"/* a /* b */", "unterminated block comment", 0},
-      {std::string("ab\xFF" "c"), "invalid UTF-8 at byte 2", 2},
-      {std::string("x \xC0\x80"), "invalid UTF-8", 2},       // overlong
-      {std::string("\xED\xA0\x80"), "invalid UTF-8", 0},     // surrogate
-      {std::string("ok \xE2\x9F"), "invalid UTF-8", 3},      // truncated
+      {std::string("ab\xFF"
+                   "c"),
+       "invalid UTF-8 at byte 2", 2},
+      {std::string("x \xC0\x80"), "invalid UTF-8", 2},        // overlong
+      {std::string("\xED\xA0\x80"), "invalid UTF-8", 0},      // surrogate
+      {std::string("ok \xE2\x9F"), "invalid UTF-8", 3},       // truncated
       {std::string("\xF4\x90\x80\x80"), "invalid UTF-8", 0},  // past U+10FFFF
       {"a#b", "prefix `a` is unknown", 0},
       {"match\"x\"", "prefix `match` is unknown", 0},

@@ -1,6 +1,8 @@
 // Hostile input end to end: whatever the size or depth of a macro body, the
 // pipeline ends in an expansion or one clear error that names the limit hit,
 // never in a crash, and no exception leaves the bridge.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +15,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #ifndef _WIN32
 #include <sys/wait.h>
@@ -41,7 +41,8 @@ std::string repeat(std::string_view piece, std::size_t count) {
 }
 
 // `open`^levels core `close`^levels
-std::string nested(std::string_view open, std::string_view core, std::string_view close, std::size_t levels) {
+std::string nested(std::string_view open, std::string_view core, std::string_view close,
+                   std::size_t levels) {
   return repeat(open, levels) + std::string(core) + repeat(close, levels);
 }
 
@@ -54,7 +55,8 @@ struct Diagnostic {
 
 Diagnostic diagnostic_of(const Expansion& expansion) {
   const std::vector<OutputToken> ops = read_output(expansion.tokens.bytes());
-  if (ops.size() != 10 || ops[5].text != "compile_error" || ops[8].op != OutputOp::String) return {};
+  if (ops.size() != 10 || ops[5].text != "compile_error" || ops[8].op != OutputOp::String)
+    return {};
   return Diagnostic{std::string(ops[8].text), ops[0].span};
 }
 
@@ -112,8 +114,7 @@ TEST(Limits, NestingIsRefusedJustPastTheLimit) {
 // is checked only once the whole body has been read.
 TEST(Limits, AnEarlierErrorWinsOverDeepGroups) {
   TokenBuffer tokens;
-  Expansion expansion =
-      expand_text(MacroKind::Map, "x => " + nested("{", "", "}", 300), tokens);
+  Expansion expansion = expand_text(MacroKind::Map, "x => " + nested("{", "", "}", 300), tokens);
   EXPECT_EQ(diagnostic_of(expansion).message, "unsupported key expression");
 }
 
@@ -161,7 +162,8 @@ struct Answer {
 Answer call_bridge(MacroKind kind, const Bytes& input, StageHook* hook = nullptr) {
   ZilBuffer out{nullptr, 0};
   Answer answer;
-  answer.status = expand_with_hook(static_cast<std::uint32_t>(kind), input.data(), input.size(), &out, hook);
+  answer.status =
+      expand_with_hook(static_cast<std::uint32_t>(kind), input.data(), input.size(), &out, hook);
   if (out.data != nullptr) answer.text.assign(reinterpret_cast<const char*>(out.data), out.size);
   zil_macros_free(&out);
   EXPECT_EQ(out.data, nullptr);
@@ -191,7 +193,8 @@ TEST(Limits, AMillionLevelsThroughTheBridge) {
 
   Answer unclosed = call_bridge(MacroKind::Map, deep_buffer(1000000, false));
   EXPECT_EQ(unclosed.status, kFailed);
-  EXPECT_EQ(unclosed.text.rfind("zil: malformed token buffer: a group is not closed at byte ", 0), 0u)
+  EXPECT_EQ(unclosed.text.rfind("zil: malformed token buffer: a group is not closed at byte ", 0),
+            0u)
       << unclosed.text;
 }
 
@@ -237,7 +240,8 @@ TEST(Limits, AMillionEntries) {
   EXPECT_EQ(diagnostic_of(expansion).message, "");
   // Every key is copied into the expansion once.
   std::size_t copies = 0;
-  for (const OutputToken& op : read_output(expansion.tokens.bytes())) copies += op.op == OutputOp::Copy;
+  for (const OutputToken& op : read_output(expansion.tokens.bytes()))
+    copies += op.op == OutputOp::Copy;
   EXPECT_EQ(copies, kEntries);
 }
 
@@ -334,7 +338,8 @@ TEST(Limits, TheHookSeesEveryStage) {
   EXPECT_EQ(quiet.reached, all);
 
   ZilBuffer out{nullptr, 0};
-  ASSERT_EQ(zil_macros_expand(static_cast<std::uint32_t>(MacroKind::Set), input.data(), input.size(), &out),
+  ASSERT_EQ(zil_macros_expand(static_cast<std::uint32_t>(MacroKind::Set), input.data(),
+                              input.size(), &out),
             kExpanded);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data), out.size), hooked.text);
   zil_macros_free(&out);
@@ -372,8 +377,10 @@ TEST(Limits, ZilExpandOnHostileFiles) {
       {"truncated_utf8", "\"a\" => \"\xe2\x82", 1, "error: invalid UTF-8 at byte 8"},
       {"surrogate", "\"\xed\xa0\x80\" => 1", 1, "error: invalid UTF-8 at byte 1"},
       {"nul_byte", std::string("\"a\" => 1", 8) + '\0', 1, "error: unknown start of token: \\u{0}"},
-      {"million_levels", "\"k\" => " + nested("(", "1", ")", 1000000), 1, std::string("error: ") + kTooDeep},
-      {"million_minus_signs", "\"k\" => " + repeat("-", 1000000) + "1", 1, std::string("error: ") + kTooDeep},
+      {"million_levels", "\"k\" => " + nested("(", "1", ")", 1000000), 1,
+       std::string("error: ") + kTooDeep},
+      {"million_minus_signs", "\"k\" => " + repeat("-", 1000000) + "1", 1,
+       std::string("error: ") + kTooDeep},
       {"thousand_digits", repeat("7", 1000) + "u64 => 1", 1, std::string("error: ") + kTooLarge},
       {"empty", "", 0, ""},
   };
@@ -385,8 +392,8 @@ TEST(Limits, ZilExpandOnHostileFiles) {
     const std::filesystem::path out = dir / (stem + ".out");
     const std::filesystem::path err = dir / (stem + ".err");
     std::ofstream(input, std::ios::binary) << test.input;
-    const std::string command = std::string("\"") + ZIL_EXPAND + "\" map \"" + input.string() + "\" >\"" +
-                                out.string() + "\" 2>\"" + err.string() + "\"";
+    const std::string command = std::string("\"") + ZIL_EXPAND + "\" map \"" + input.string() +
+                                "\" >\"" + out.string() + "\" 2>\"" + err.string() + "\"";
     EXPECT_EQ(exit_code(std::system(command.c_str())), test.exit);
     const std::string errors = read_file(err);
     EXPECT_EQ(errors.substr(0, errors.find('\n')), test.first_error_line);

@@ -27,7 +27,8 @@ TEST(ReadLiteral, Strings) {
       {R"("abc")", LiteralKind::Str, "abc", ""},
       {R"("\n\r\t\\\0\'\"")", LiteralKind::Str, std::string("\n\r\t\\\0'\"", 7), ""},
       {R"("\x00\x41\x7F")", LiteralKind::Str, std::string("\0A\x7F", 3), ""},
-      {R"("\u{41}\u{e9}\u{20AC}\u{1F600}")", LiteralKind::Str, "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", ""},
+      {R"("\u{41}\u{e9}\u{20AC}\u{1F600}")", LiteralKind::Str,
+       "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", ""},
       {R"("\u{1_F6_00}\u{10FFFF}")", LiteralKind::Str, "\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF", ""},
       {"\"\xC3\xA9\"", LiteralKind::Str, "\xC3\xA9", ""},  // "\xC3\xA9": its two UTF-8 bytes
       {"\"a\nb\"", LiteralKind::Str, "a\nb", ""},
@@ -165,11 +166,11 @@ struct FloatCase {
 
 TEST(ReadLiteral, Floats) {
   const std::vector<FloatCase> cases = {
-      {"1.5", "", false},      {"1.", "", false},        {"0.1", "", false},
-      {"1e3", "", false},      {"1E+3", "", false},      {"2.5E-3f64", "f64", false},
-      {"1.5e-3_f64", "f64", false}, {"1e_3", "", false}, {"2f32", "f32", false},
-      {"1_f64", "f64", false}, {"1.0_", "", false},      {"1.5foo", "foo", false},
-      {"-1.5", "", true},      {"-2f32", "f32", true},
+      {"1.5", "", false},           {"1.", "", false},      {"0.1", "", false},
+      {"1e3", "", false},           {"1E+3", "", false},    {"2.5E-3f64", "f64", false},
+      {"1.5e-3_f64", "f64", false}, {"1e_3", "", false},    {"2f32", "f32", false},
+      {"1_f64", "f64", false},      {"1.0_", "", false},    {"1.5foo", "foo", false},
+      {"-1.5", "", true},           {"-2f32", "f32", true},
   };
   for (const FloatCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -184,22 +185,77 @@ TEST(ReadLiteral, Floats) {
 TEST(ReadLiteral, RejectsMalformedText) {
   const std::vector<std::string> cases = {
       // characters
-      "'ab'", "''", "'''", "'\t'", "'\n'", "'a", R"('\x80')", R"('\u{D800}')", R"('\u{110000}')", "'\\\n'",
+      "'ab'",
+      "''",
+      "'''",
+      "'\t'",
+      "'\n'",
+      "'a",
+      R"('\x80')",
+      R"('\u{D800}')",
+      R"('\u{110000}')",
+      "'\\\n'",
       // escapes
-      R"("\q")", R"("\x80")", R"("\x4")", R"("\xZZ")", R"("\u{}")", R"("\u{_1}")", R"("\u{0000001}")", R"("\u{D800}")",
-      R"("\u41")", R"("\u{41")", "\"a\rb\"", "\"abc", R"("a\")", "\"a\"1x",
+      R"("\q")",
+      R"("\x80")",
+      R"("\x4")",
+      R"("\xZZ")",
+      R"("\u{}")",
+      R"("\u{_1}")",
+      R"("\u{0000001}")",
+      R"("\u{D800}")",
+      R"("\u41")",
+      R"("\u{41")",
+      "\"a\rb\"",
+      "\"abc",
+      R"("a\")",
+      "\"a\"1x",
       // byte forms: ASCII only, no Unicode escapes
-      "b\"\xC3\xA9\"", R"(b"\u{41}")", "b'\xC3\xA9'", R"(b'\u{41}')", "br\"\xC3\xA9\"", "b'ab'",
+      "b\"\xC3\xA9\"",
+      R"(b"\u{41}")",
+      "b'\xC3\xA9'",
+      R"(b'\u{41}')",
+      "br\"\xC3\xA9\"",
+      "b'ab'",
       // C strings: no zero inside
-      R"(c"\0")", R"(c"\x00")", R"(c"\u{0}")", std::string("c\"a\0\"", 5), std::string("cr\"\0\"", 5),
+      R"(c"\0")",
+      R"(c"\x00")",
+      R"(c"\u{0}")",
+      std::string("c\"a\0\"", 5),
+      std::string("cr\"\0\"", 5),
       // raw strings
-      R"x(r#"a")x", R"x(r"a"#)x", "r\"a\rb\"", "r" + std::string(256, '#') + "\"\"" + std::string(256, '#'),
+      R"x(r#"a")x",
+      R"x(r"a"#)x",
+      "r\"a\rb\"",
+      "r" + std::string(256, '#') + "\"\"" + std::string(256, '#'),
       // numbers
-      "0b102", "0o8", "0x", "0b_", "0x_u8", "1e", "1else", "1.0e", "1e+", "0x1.0", "0b1e3", "0o1.5", "1._5",
+      "0b102",
+      "0o8",
+      "0x",
+      "0b_",
+      "0x_u8",
+      "1e",
+      "1else",
+      "1.0e",
+      "1e+",
+      "0x1.0",
+      "0b1e3",
+      "0o1.5",
+      "1._5",
       // signs and other text
-      "-\"a\"", "--1", "-", "", "true", "x", "1 ", " 1",
+      "-\"a\"",
+      "--1",
+      "-",
+      "",
+      "true",
+      "x",
+      "1 ",
+      " 1",
       // text that is not UTF-8: a stray byte, an overlong form, a surrogate
-      "\xFF", "\"\xC0\x80\"", "'\xED\xA0\x80'", "\"a\xE2\x82\"",
+      "\xFF",
+      "\"\xC0\x80\"",
+      "'\xED\xA0\x80'",
+      "\"a\xE2\x82\"",
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(text.substr(0, 40));
@@ -214,13 +270,21 @@ TEST(FitsInBits, Boundaries) {
     bool fits;
   };
   const std::vector<Case> cases = {
-      {{0, 0}, 8, true},           {{255, 0}, 8, true},          {{256, 0}, 8, false},
-      {{65535, 0}, 16, true},      {{65536, 0}, 16, false},      {{0xFFFFFFFF, 0}, 32, true},
-      {{0x100000000, 0}, 32, false}, {{kMax64, 0}, 64, true},    {{0, 1}, 64, false},
-      {{kMax64, kMax64}, 128, true}, {{0, std::uint64_t{1} << 63}, 128, true},
+      {{0, 0}, 8, true},
+      {{255, 0}, 8, true},
+      {{256, 0}, 8, false},
+      {{65535, 0}, 16, true},
+      {{65536, 0}, 16, false},
+      {{0xFFFFFFFF, 0}, 32, true},
+      {{0x100000000, 0}, 32, false},
+      {{kMax64, 0}, 64, true},
+      {{0, 1}, 64, false},
+      {{kMax64, kMax64}, 128, true},
+      {{0, std::uint64_t{1} << 63}, 128, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.bits << " bits, lo " << c.value.lo << " hi " << c.value.hi);
+    SCOPED_TRACE(testing::Message()
+                 << c.bits << " bits, lo " << c.value.lo << " hi " << c.value.hi);
     EXPECT_EQ(fits_in_bits(c.value, c.bits), c.fits);
   }
 }

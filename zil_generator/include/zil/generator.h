@@ -116,7 +116,9 @@ struct HashInputs {
   }
 
   // Hasher interface: appends to the entry being recorded; finish_entry() closes it.
-  void write(const std::uint8_t* data, std::size_t size) { bytes.insert(bytes.end(), data, data + size); }
+  void write(const std::uint8_t* data, std::size_t size) {
+    bytes.insert(bytes.end(), data, data + size);
+  }
   void write_u8(std::uint8_t v) { bytes.push_back(v); }
   void write_u16(std::uint16_t v) { write_le(v, 2); }
   void write_u32(std::uint32_t v) { write_le(v, 4); }
@@ -149,10 +151,14 @@ GenerateResult search_after_first(const HashInputs& inputs, KeyStream& keys);
 
 // The number of entries when the sequence has size(), else 0: lets the hash
 // list be sized once.
-template <class Seq> auto size_hint(const Seq& entries, int) -> decltype(entries.size()) {
+template <class Seq>
+auto size_hint(const Seq& entries, int) -> decltype(entries.size()) {
   return entries.size();
 }
-template <class Seq> std::size_t size_hint(const Seq&, long) { return 0; }
+template <class Seq>
+std::size_t size_hint(const Seq&, long) {
+  return 0;
+}
 
 }  // namespace internal
 
@@ -161,7 +167,8 @@ template <class Seq> std::size_t size_hint(const Seq&, long) { return 0; }
 // the first attempt (which succeeds for nearly every list of a thousand
 // entries or more) hashes the entries directly; their inputs are recorded only
 // when it fails.
-template <class Seq> GenerateResult generate_hash(const Seq& entries) {
+template <class Seq>
+GenerateResult generate_hash(const Seq& entries) {
   KeyStream keys;
   const std::uint64_t key = keys.next();
   GenerateResult result;

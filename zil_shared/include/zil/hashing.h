@@ -64,9 +64,9 @@ class SipHasher13 {
 
  private:
   std::uint64_t v0_, v1_, v2_, v3_;
-  std::uint64_t tail_ = 0;       // up to seven bytes not yet compressed, LSB first
-  unsigned tail_size_ = 0;       // number of bytes in tail_
-  std::uint64_t length_ = 0;     // all bytes written so far
+  std::uint64_t tail_ = 0;    // up to seven bytes not yet compressed, LSB first
+  unsigned tail_size_ = 0;    // number of bytes in tail_
+  std::uint64_t length_ = 0;  // all bytes written so far
 };
 
 // The hash words of one key under one hash key.
@@ -84,27 +84,71 @@ struct Hashes {
 // ZilHash: `zil_hash(value, hasher)` feeds the value's hash input to any hasher
 // with SipHasher13's write interface (the generator also uses a recorder that
 // keeps the bytes). Each plain type is exactly one write.
-template <class H> void zil_hash(std::uint8_t v, H& h) { h.write_u8(v); }
-template <class H> void zil_hash(std::uint16_t v, H& h) { h.write_u16(v); }
-template <class H> void zil_hash(std::uint32_t v, H& h) { h.write_u32(v); }
-template <class H> void zil_hash(std::uint64_t v, H& h) { h.write_u64(v); }
-template <class H> void zil_hash(U128 v, H& h) { h.write_u128(v); }
-template <class H> void zil_hash(std::int8_t v, H& h) { h.write_u8(static_cast<std::uint8_t>(v)); }
-template <class H> void zil_hash(std::int16_t v, H& h) { h.write_u16(static_cast<std::uint16_t>(v)); }
-template <class H> void zil_hash(std::int32_t v, H& h) { h.write_u32(static_cast<std::uint32_t>(v)); }
-template <class H> void zil_hash(std::int64_t v, H& h) { h.write_u64(static_cast<std::uint64_t>(v)); }
-template <class H> void zil_hash(I128 v, H& h) { h.write_u128(v.bits); }
-template <class H> void zil_hash(bool v, H& h) { h.write_u8(v ? 1 : 0); }
+template <class H>
+void zil_hash(std::uint8_t v, H& h) {
+  h.write_u8(v);
+}
+template <class H>
+void zil_hash(std::uint16_t v, H& h) {
+  h.write_u16(v);
+}
+template <class H>
+void zil_hash(std::uint32_t v, H& h) {
+  h.write_u32(v);
+}
+template <class H>
+void zil_hash(std::uint64_t v, H& h) {
+  h.write_u64(v);
+}
+template <class H>
+void zil_hash(U128 v, H& h) {
+  h.write_u128(v);
+}
+template <class H>
+void zil_hash(std::int8_t v, H& h) {
+  h.write_u8(static_cast<std::uint8_t>(v));
+}
+template <class H>
+void zil_hash(std::int16_t v, H& h) {
+  h.write_u16(static_cast<std::uint16_t>(v));
+}
+template <class H>
+void zil_hash(std::int32_t v, H& h) {
+  h.write_u32(static_cast<std::uint32_t>(v));
+}
+template <class H>
+void zil_hash(std::int64_t v, H& h) {
+  h.write_u64(static_cast<std::uint64_t>(v));
+}
+template <class H>
+void zil_hash(I128 v, H& h) {
+  h.write_u128(v.bits);
+}
+template <class H>
+void zil_hash(bool v, H& h) {
+  h.write_u8(v ? 1 : 0);
+}
 // A character is hashed as its Unicode scalar value.
-template <class H> void zil_hash(char32_t v, H& h) { h.write_u32(static_cast<std::uint32_t>(v)); }
-template <class H> void zil_hash(ByteSpan v, H& h) { h.write(v.data, v.size); }
-template <class H> void zil_hash(const std::vector<std::uint8_t>& v, H& h) {
+template <class H>
+void zil_hash(char32_t v, H& h) {
+  h.write_u32(static_cast<std::uint32_t>(v));
+}
+template <class H>
+void zil_hash(ByteSpan v, H& h) {
+  h.write(v.data, v.size);
+}
+template <class H>
+void zil_hash(const std::vector<std::uint8_t>& v, H& h) {
   zil_hash(ByteSpan{v.data(), v.size()}, h);
 }
-template <class H> void zil_hash(std::string_view v, H& h) {
+template <class H>
+void zil_hash(std::string_view v, H& h) {
   zil_hash(ByteSpan{reinterpret_cast<const std::uint8_t*>(v.data()), v.size()}, h);
 }
-template <class H> void zil_hash(const std::string& v, H& h) { zil_hash(std::string_view(v), h); }
+template <class H>
+void zil_hash(const std::string& v, H& h) {
+  zil_hash(std::string_view(v), h);
+}
 
 // Cuts a digest into the three hash words.
 inline Hashes hashes_of(Digest128 d) {
@@ -113,7 +157,8 @@ inline Hashes hashes_of(Digest128 d) {
 }
 
 // The hash words of `value` under `key` (SipHash key words k0 = 0, k1 = key).
-template <class T> Hashes hash(const T& value, std::uint64_t key) {
+template <class T>
+Hashes hash(const T& value, std::uint64_t key) {
   SipHasher13 hasher(0, key);
   zil_hash(value, hasher);
   return hashes_of(hasher.finish());
