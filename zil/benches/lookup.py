@@ -1,27 +1,39 @@
 #!/usr/bin/env python3
 """Runs the whole lookup benchmark and prints ns per lookup with the ratios.
 
-  python3 zil/benches/lookup.py [--runs N] [--small] [FILTER]
+  python3 zil/benches/lookup.py [--interleaved ROUNDS | --runs N] [--small]
+                                [--no-peers] [--chart PATH] [FILTER]
+  python3 zil/benches/lookup.py --report [--chart PATH] [--from JSON]
 
-Writes the 100 000-key tables (data/generate.py --large), builds
-benches/lookup.rs with them (`--cfg zil_bench_large`, given to that target
-alone), runs it N times (default 3) and prints, for every case, the median
-over the runs of each contender's time per lookup, the ratios of zil to the
-others (the median of the ratios within each run, whose contenders ran
-minutes rather than hours apart), and the spread of the zil and HashMap times
-over the runs (largest minus smallest, over the median), which shows how
-noisy the machine was. `--small` leaves the 100 000-key tables out; FILTER
-goes to criterion as is (for example `"short text/1000"`). The times of every
-run are kept in <target>/criterion/lookup-runs.json, which `--report` prints
-again without running anything. Other options go to criterion too: on a
-noisy machine, more and shorter runs (`--runs 7 --warm-up-time 0.2
---measurement-time 0.6`) keep each case's contenders closer together in
-time. `--interleaved ROUNDS` times the same cases without criterion: round
-after round, each contender of a case walks its probes once untimed and then
-for 3 ms, in turn, so that all of them meet the machine in the same state;
-the table then gives medians over the rounds. Respects CARGO_TARGET_DIR.
+Writes the 100 000-key tables (data/generate.py --large), builds the
+benchmark with them and runs it. The benchmark is benches/lookup.rs, built
+by the crate in benches/peers/, which adds frozen-collections and quickphf
+to the contenders (zil, std's HashMap, a `match` over the same keys up to
+1 000 of them, and zil's hash alone, the floor of a zil lookup); that crate
+is a workspace of its own, so the peers are built only here, in
+<target>/lookup-peers. `--no-peers` builds the zil crate's own `lookup`
+bench instead, without them. Every contender is checked to give the same
+answer on every probe before anything is timed.
+
+`--interleaved ROUNDS` (the way to measure on a shared machine) times every
+case in one process without criterion: round after round, each contender of
+a case walks its probes once untimed and then for 3 ms, in turn, so that all
+of them meet the machine in the same state; the table gives medians over the
+rounds and each ratio is the median of the ratios within a round. Without it
+the suite runs criterion N times (`--runs`, default 3) and gives medians over
+the runs. The spread column is the largest interquartile range of any
+contender's times over the rounds (or runs), over its median: how noisy the
+machine was for that case.
+
+`--small` leaves the 100 000-key tables out; FILTER selects cases by name
+(for example `"short text/1000"`); other options go to criterion as they are.
+The times are kept in <target>/criterion/lookup-runs.json, which `--report`
+prints again without running anything (`--from` reads another such file).
+`--chart PATH` also writes the table as an SVG bar chart. Respects
+CARGO_TARGET_DIR.
 """
 
+import html
 import json
 import os
 import pathlib
@@ -32,7 +44,11 @@ import time
 
 HERE = pathlib.Path(__file__).parent
 CRATE = HERE.parent
-CONTENDERS = ("zil", "HashMap", "match", "hash")
+PEERS = HERE / "peers"
+CONTENDERS = ("zil", "HashMap", "match", "frozen-collections", "quickphf", "hash")
+# The contenders that zil is compared with, in the table's ratio columns.
+RIVALS = ("HashMap", "match", "frozen-collections", "quickphf")
+KINDS = ("short text", "long text", "u64", "[u8; 16]")
 
 
 def cargo_target_dir():
@@ -43,21 +59,33 @@ def cargo_target_dir():
     return pathlib.Path(json.loads(meta.stdout)["target_directory"])
 
 
-def build(large):
+def build(large, peers, target):
     """Builds the benchmark; returns the path of its executable."""
-    command = ["cargo", "rustc", "-p", "zil-maps", "--profile", "bench", "--bench", "lookup",
-               "--message-format", "json-render-diagnostics"]
-    if large:
-        command += ["--", "--cfg", "zil_bench_large"]
+    env = dict(os.environ)
+    if peers:
+        # The peer crate's build script writes the quickphf tables and turns
+        # the 100 000-key tables on when ZIL_LOOKUP_LARGE is 1.
+        env["ZIL_LOOKUP_LARGE"] = "1" if large else "0"
+        command = ["cargo", "build", "--manifest-path", str(PEERS / "Cargo.toml"),
+                   "--target-dir", str(target / "lookup-peers"), "--profile", "bench",
+                   "--message-format", "json-render-diagnostics"]
+        name = "lookup-peers"
+    else:
+        command = ["cargo", "rustc", "-p", "zil-maps", "--profile", "bench", "--bench",
+                   "lookup", "--message-format", "json-render-diagnostics"]
+        if large:
+            command += ["--", "--cfg", "zil_bench_large"]
+        name = "lookup"
     started = time.monotonic()
-    out = subprocess.run(command, cwd=CRATE, check=True, stdout=subprocess.PIPE, text=True)
+    out = subprocess.run(command, cwd=CRATE, env=env, check=True, stdout=subprocess.PIPE,
+                         text=True)
     print("build: %.0f s" % (time.monotonic() - started), file=sys.stderr)
     for line in out.stdout.splitlines():
         message = json.loads(line)
         if message.get("reason") == "compiler-artifact" and message.get("executable") \
-                and message["target"]["name"] == "lookup":
+                and message["target"]["name"] == name:
             return message["executable"]
-    sys.exit("cargo built no lookup executable")
+    sys.exit("cargo built no %s executable" % name)
 
 
 def collect(home, since):
@@ -77,43 +105,142 @@ def collect(home, since):
 
 def case_order(group):
     kind, size, stream = group.split("/")
-    kinds = ["short text", "long text", "u64", "[u8; 16]"]
-    return (kinds.index(kind) if kind in kinds else len(kinds), int(size), stream)
+    return (KINDS.index(kind) if kind in KINDS else len(KINDS), int(size), stream)
 
 
-def report(runs, unit="run"):
-    groups = sorted({g for run in runs for g, _ in run}, key=case_order)
-    print("| case | zil | HashMap | match | hash | zil/HashMap | zil/match | zil/hash "
-          "| spread zil | spread HashMap |")
-    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
-    for group in groups:
-        times = {}
-        spread = {}
+def summarize(runs):
+    """Per case: the median time of each contender, the median ratio of zil
+    to each rival within a run, and the spread (see the module's text)."""
+    cases = []
+    for group in sorted({g for run in runs for g, _ in run}, key=case_order):
+        times, spread = {}, 0.0
         for name in CONTENDERS:
             values = [run[(group, name)] for run in runs if (group, name) in run]
-            if values:
-                times[name] = statistics.median(values)
-                spread[name] = (max(values) - min(values)) / times[name]
-        cells = [group]
-        cells += ["%.2f" % times[n] if n in times else "-" for n in CONTENDERS]
-        for other in CONTENDERS[1:]:
-            ratios = [run[(group, "zil")] / run[(group, other)] for run in runs
+            if not values:
+                continue
+            times[name] = statistics.median(values)
+            if len(values) >= 4:
+                low, _, high = statistics.quantiles(values, n=4)
+                spread = max(spread, (high - low) / times[name])
+        ratios = {}
+        for other in RIVALS:
+            values = [run[(group, "zil")] / run[(group, other)] for run in runs
                       if (group, "zil") in run and (group, other) in run]
-            cells.append("%.2f" % statistics.median(ratios) if ratios else "-")
-        for name in ("zil", "HashMap"):
-            cells.append("%.0f%%" % (100 * spread[name]) if name in spread else "-")
+            if values:
+                ratios[other] = statistics.median(values)
+        cases.append({"case": group, "times": times, "ratios": ratios, "spread": spread})
+    return cases
+
+
+def report(runs, unit):
+    cases = summarize(runs)
+    names = {"frozen-collections": "frozen"}
+    print("| case | " + " | ".join(names.get(n, n) for n in CONTENDERS) + " | "
+          + " | ".join("zil/" + names.get(n, n) for n in RIVALS) + " | spread |")
+    print("|---|" + "---:|" * (len(CONTENDERS) + len(RIVALS) + 1))
+    for case in cases:
+        cells = [case["case"]]
+        cells += ["%.1f" % case["times"][n] if n in case["times"] else "-" for n in CONTENDERS]
+        cells += ["%.2f" % case["ratios"][n] if n in case["ratios"] else "-" for n in RIVALS]
+        cells.append("%.0f%%" % (100 * case["spread"]))
         print("| " + " | ".join(cells) + " |")
-    print("\nns per lookup, median of %d %s(s)." % (len(runs), unit))
+    print("\nns per lookup, median of %d %s(s); spread: the largest interquartile range "
+          "of a contender's times, over its median." % (len(runs), unit))
 
 
-def save(path, runs):
-    path.write_text(json.dumps(
-        [{"%s|%s" % key: ns for key, ns in run.items()} for run in runs], indent=1))
+# Colours of the chart's bars, one per contender.
+COLOURS = {"zil": "#1f77b4", "HashMap": "#7f7f7f", "match": "#bcbd22",
+           "frozen-collections": "#d62728", "quickphf": "#2ca02c"}
+
+
+def chart(runs, unit, path):
+    """Writes the table as an SVG: one panel per key kind and table size,
+    each with a cluster of bars (ns per lookup) for hits and one for
+    misses, zil's hash alone marked as a dashed line across zil's bar."""
+    cases = {c["case"]: c for c in summarize(runs)}
+    sizes = sorted({int(c.split("/")[1]) for c in cases})
+    kinds = [k for k in KINDS if any(c.startswith(k + "/") for c in cases)]
+    bars = [n for n in CONTENDERS if n != "hash"
+            and any(n in c["times"] for c in cases.values())]
+    bar_w, gap, pad = 14, 14, 34
+    cluster_w = bar_w * len(bars)
+    panel_w, panel_h = pad + 2 * cluster_w + gap + 12, 170
+    left, top, legend_h = 70, 40, 30
+    width = left + panel_w * len(sizes) + 10
+    height = top + legend_h + panel_h * len(kinds) + 20
+    out = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" '
+           'font-family="sans-serif" font-size="11">' % (width, height),
+           '<rect width="100%" height="100%" fill="white"/>',
+           '<text x="%d" y="18" font-size="14" font-weight="bold">Lookup time, ns per lookup '
+           '(median of %d %ss; lower is better)</text>' % (left, len(runs), unit)]
+    x = left
+    for name in bars + ["hash"]:
+        if name == "hash":
+            out.append('<line x1="%d" y1="%d" x2="%d" y2="%d" stroke="black" '
+                       'stroke-dasharray="3,2"/>' % (x, top + 5, x + 14, top + 5))
+            label = "zil's hash alone"
+        else:
+            out.append('<rect x="%d" y="%d" width="12" height="10" fill="%s"/>'
+                       % (x, top, COLOURS.get(name, "#999")))
+            label = name
+        out.append('<text x="%d" y="%d">%s</text>' % (x + 17, top + 9, html.escape(label)))
+        x += 30 + 6.5 * len(label)
+    for row, kind in enumerate(kinds):
+        y0 = top + legend_h + row * panel_h
+        out.append('<text x="8" y="%d" font-weight="bold">%s</text>'
+                   % (y0 + panel_h / 2, html.escape(kind)))
+        for col, size in enumerate(sizes):
+            x0 = left + col * panel_w
+            streams = [(s, cases.get("%s/%d/%s" % (kind, size, s))) for s in ("hits", "misses")]
+            if not any(c for _, c in streams):
+                continue
+            peak = max(v for _, c in streams if c for v in c["times"].values())
+            plot_h = panel_h - 50
+            base = y0 + 20 + plot_h
+            out.append('<text x="%d" y="%d" font-weight="bold">%s keys</text>'
+                       % (x0 + pad, y0 + 12, "{:,}".format(size).replace(",", " ")))
+            out.append('<line x1="%d" y1="%d" x2="%d" y2="%d" stroke="#444"/>'
+                       % (x0 + pad - 4, base, x0 + panel_w - 8, base))
+            for i, (stream, case) in enumerate(streams):
+                cx = x0 + pad + i * (cluster_w + gap)
+                out.append('<text x="%d" y="%d" text-anchor="middle">%s</text>'
+                           % (cx + cluster_w / 2, base + 13, stream))
+                if not case:
+                    continue
+                for j, name in enumerate(bars):
+                    if name not in case["times"]:
+                        continue
+                    value = case["times"][name]
+                    h = plot_h * value / peak
+                    bx = cx + j * bar_w
+                    out.append('<rect x="%.1f" y="%.1f" width="%d" height="%.1f" fill="%s">'
+                               '<title>%s, %s: %.1f ns</title></rect>'
+                               % (bx, base - h, bar_w - 2, h, COLOURS.get(name, "#999"),
+                                  html.escape(case["case"]), html.escape(name), value))
+                    out.append('<text x="%.1f" y="%.1f" font-size="8" text-anchor="middle">'
+                               '%.0f</text>' % (bx + (bar_w - 2) / 2, base - h - 2, value))
+                    if name == "zil" and "hash" in case["times"]:
+                        hy = base - plot_h * case["times"]["hash"] / peak
+                        out.append('<line x1="%.1f" y1="%.1f" x2="%.1f" y2="%.1f" '
+                                   'stroke="black" stroke-dasharray="3,2"/>'
+                                   % (bx - 1, hy, bx + bar_w - 1, hy))
+    out.append("</svg>")
+    pathlib.Path(path).write_text("\n".join(out) + "\n")
+    print("chart: %s" % path, file=sys.stderr)
+
+
+def save(path, runs, unit):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(json.dumps({"unit": unit, "runs": [
+        {"%s|%s" % key: ns for key, ns in run.items()} for run in runs]}, indent=1))
 
 
 def load(path):
-    return [{tuple(key.split("|")): ns for key, ns in run.items()}
-            for run in json.loads(path.read_text())]
+    data = json.loads(path.read_text())
+    if isinstance(data, list):  # written before the unit was kept
+        data = {"unit": "run", "runs": data}
+    runs = [{tuple(key.split("|")): ns for key, ns in run.items()} for run in data["runs"]]
+    return runs, data["unit"]
 
 
 def interleaved(executable, rounds, args):
@@ -127,48 +254,64 @@ def interleaved(executable, rounds, args):
         if fields[0] == "round":
             _, group, contender, round_number, ns = fields
             runs[int(round_number)][(group, contender)] = float(ns)
+        elif fields[0] == "structure":
+            print("%s: %s chose %s" % (fields[1], fields[2], fields[3]), file=sys.stderr)
     return runs
 
 
-def option(args, name, default):
-    """Removes `name VALUE` from args; returns VALUE as an int, or default."""
+def option(args, name, default, kind=int):
+    """Removes `name VALUE` from args; returns VALUE, or default."""
     if name not in args:
         return default
     at = args.index(name)
-    value = int(args[at + 1])
+    value = kind(args[at + 1])
     del args[at : at + 2]
     return value
 
 
+def flag(args, name):
+    """Removes `name` from args; returns whether it was there."""
+    present = name in args
+    while name in args:
+        args.remove(name)
+    return present
+
+
 def main():
     args = sys.argv[1:]
-    home = cargo_target_dir() / "criterion"
+    target = cargo_target_dir()
+    home = target / "criterion"
     saved = home / "lookup-runs.json"
-    if "--report" in args:
-        report(load(saved))
+    chart_path = option(args, "--chart", None, str)
+    if flag(args, "--report"):
+        runs, unit = load(pathlib.Path(option(args, "--from", saved, str)))
+        report(runs, unit)
+        if chart_path:
+            chart(runs, unit, chart_path)
         return
     runs = option(args, "--runs", 3)
     rounds = option(args, "--interleaved", 0)
-    large = "--small" not in args
-    args = [a for a in args if a != "--small"]
+    large = not flag(args, "--small")
+    peers = not flag(args, "--no-peers")
     subprocess.run([sys.executable, str(HERE / "data" / "generate.py")], check=True)
     if large:
         subprocess.run([sys.executable, str(HERE / "data" / "generate.py"), "--large"],
                        check=True)
-    executable = build(large)
+    executable = build(large, peers, target)
     if rounds:
-        results = interleaved(executable, rounds, args)
-        save(saved, results)
-        report(results, "round")
-        return
-    env = dict(os.environ, CRITERION_HOME=str(home))
-    results = []
-    for _ in range(runs):
-        started = time.time()
-        subprocess.run([executable, "--bench"] + args, cwd=CRATE, env=env, check=True)
-        results.append(collect(home, started))
-        save(saved, results)
-    report(results)
+        results, unit = interleaved(executable, rounds, args), "round"
+    else:
+        env = dict(os.environ, CRITERION_HOME=str(home))
+        results, unit = [], "run"
+        for _ in range(runs):
+            started = time.time()
+            subprocess.run([executable, "--bench"] + args, cwd=CRATE, env=env, check=True)
+            results.append(collect(home, started))
+            save(saved, results, unit)
+    save(saved, results, unit)
+    report(results, unit)
+    if chart_path:
+        chart(results, unit, chart_path)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,8 @@
 //! Lookup speed: `zil::Map::get` against `std::collections::HashMap::get`
 //! (default hasher) and against a `match` over the same keys, with
-//! `zil::hash` alone as the floor of a lookup.
+//! `zil::hash` alone as the floor of a lookup; built by the crate in
+//! peers/, also against the static maps of frozen-collections (its
+//! macros) and quickphf (its build-script tables).
 //!
 //! Cases: four key kinds (text of 3–14 bytes, text of 20–60 bytes, `u64`,
 //! `[u8; 16]`) × tables of 10, 1 000 and 100 000 keys × two probe streams,
@@ -10,19 +12,27 @@
 //! group per case, named `kind/size/stream`, one function per contender;
 //! each iteration walks the whole stream, and the group's throughput is the
 //! stream length, so time per iteration / elements is the time per lookup.
+//! Every contender is checked to answer every probe as `HashMap` does
+//! before any is timed.
 //!
-//! `cargo bench -p zil --bench lookup` runs the 10- and 1 000-key tables.
-//! The 100 000-key tables are not kept in the repository (12 MB of source):
-//! `python3 zil/benches/lookup.py` writes them, builds this benchmark with
-//! `--cfg zil_bench_large` and prints every case as ns per lookup with the
-//! ratios. There is no `match` over 100 000 keys, which rustc does not
-//! finish compiling.
+//! `cargo bench -p zil-maps --bench lookup` runs the 10- and 1 000-key
+//! tables without the peers. The 100 000-key tables are not kept in the
+//! repository (12 MB of source): `python3 zil/benches/lookup.py` writes
+//! them, builds this benchmark with them and the peers (peers/Cargo.toml,
+//! a workspace of its own, so that nothing else builds the peers), and
+//! prints every case as ns per lookup with the ratios. There is no `match`
+//! over 100 000 keys, which rustc does not finish compiling.
 //!
 //! The tables are `static`s read through [`Table::map`], which inlines to
 //! the static itself, as in a program that names its table: their lengths
 //! are constants for the compiler, as they are for the user.
-// `zil_bench_large` is set only by lookup.py, on this target alone.
+// `zil_bench_large` and `zil_bench_peers` are set only by lookup.py (for
+// the zil crate's own bench) and by peers/build.rs.
 #![allow(unknown_lints, unexpected_cfgs)]
+// The frozen-collections macros build their 100 000-entry tables in constant
+// evaluation, which runs past the time after which rustc asks whether it is
+// stuck.
+#![allow(long_running_const_eval)]
 
 use std::borrow::Borrow;
 use std::collections::HashMap;
@@ -49,6 +59,30 @@ trait Kind {
 trait Table {
     type Kind: Kind;
     fn map() -> &'static zil::Map<<Self::Kind as Kind>::Key, u32>;
+    /// The frozen-collections map of the same entries.
+    #[cfg(zil_bench_peers)]
+    fn frozen(probe: &Query<Self>) -> Option<u32>;
+    /// The quickphf map of the same entries.
+    #[cfg(zil_bench_peers)]
+    fn quickphf(probe: &Query<Self>) -> Option<u32>;
+    /// The type that the frozen-collections macro chose for the entries.
+    #[cfg(zil_bench_peers)]
+    fn frozen_type() -> &'static str;
+}
+
+/// quickphf's key type for `[u8; 16]`: it writes its tables as source and
+/// takes as keys only the types it can spell, which leave out arrays; this
+/// one is spelled `crate::Key16([…])` by build.rs, and hashes and compares
+/// exactly as the array inside it does.
+#[cfg(zil_bench_peers)]
+#[derive(PartialEq, Eq, Hash)]
+pub struct Key16(pub [u8; 16]);
+
+#[cfg(zil_bench_peers)]
+impl Borrow<[u8; 16]> for Key16 {
+    fn borrow(&self) -> &[u8; 16] {
+        &self.0
+    }
 }
 
 /// SplitMix64: a small deterministic source for shuffles and misses.
@@ -158,7 +192,10 @@ impl Kind for Bytes16 {
 /// the module a static `MAP`, a `Table` named `T` for it and, with
 /// `with_match`, `by_match`, a `match` over the same keys. Byte keys are
 /// written as byte strings, which `match` takes as they are and
-/// `zil_map!` takes dereferenced.
+/// `zil_map!` takes dereferenced. In the peer build the module also gets
+/// `FROZEN`, the frozen-collections macro's map of the same entries (its
+/// string macro for text, its scalar macro for `u64`, its hash macro for
+/// `[u8; 16]`); `QUICKPHF`, quickphf's, comes from build.rs.
 macro_rules! table {
     ($kind:ident with_match $($k:tt => $v:tt,)*) => {
         table!($kind map_only $($k => $v,)*);
@@ -172,11 +209,22 @@ macro_rules! table {
     };
     (Bytes16 map_only $($k:tt => $v:tt,)*) => {
         pub static MAP: zil::Map<[u8; 16], u32> = zil::zil_map! { $(*$k => $v,)* };
+        #[cfg(zil_bench_peers)]
+        frozen_collections::fz_hash_map!(static FROZEN: Frozen<[u8; 16], u32>, { $(*$k: $v,)* });
         table!(@table Bytes16);
     };
+    (U64 map_only $($k:tt => $v:tt,)*) => {
+        pub static MAP: zil::Map<u64, u32> = zil::zil_map! { $($k => $v,)* };
+        #[cfg(zil_bench_peers)]
+        frozen_collections::fz_scalar_map!(static FROZEN: Frozen<u64, u32>, { $($k: $v,)* });
+        table!(@table U64);
+    };
     ($kind:ident map_only $($k:tt => $v:tt,)*) => {
-        pub static MAP: zil::Map<<crate::$kind as crate::Kind>::Key, u32> =
-            zil::zil_map! { $($k => $v,)* };
+        pub static MAP: zil::Map<&'static str, u32> = zil::zil_map! { $($k => $v,)* };
+        #[cfg(zil_bench_peers)]
+        frozen_collections::fz_string_map!(
+            static FROZEN: Frozen<&'static str, u32>, { $($k: $v,)* }
+        );
         table!(@table $kind);
     };
     (@table $kind:ident) => {
@@ -189,49 +237,57 @@ macro_rules! table {
             fn map() -> &'static zil::Map<<crate::$kind as crate::Kind>::Key, u32> {
                 &MAP
             }
+
+            #[cfg(zil_bench_peers)]
+            #[inline(always)]
+            fn frozen(probe: &crate::Query<Self>) -> Option<u32> {
+                FROZEN.get(probe).copied()
+            }
+
+            #[cfg(zil_bench_peers)]
+            fn frozen_type() -> &'static str {
+                std::any::type_name_of_val(&FROZEN)
+            }
+
+            #[cfg(zil_bench_peers)]
+            #[inline(always)]
+            fn quickphf(probe: &crate::Query<Self>) -> Option<u32> {
+                QUICKPHF.get(probe).copied()
+            }
         }
     };
 }
 
-mod short_10 {
-    include!("data/short_10.rs");
+/// One module per data file, holding its tables (and, in the peer build,
+/// the quickphf table that build.rs wrote for it under the module's name).
+macro_rules! data_files {
+    ($($(#[$cfg:meta])* $name:ident $file:literal;)*) => {$(
+        $(#[$cfg])*
+        mod $name {
+            include!($file);
+            #[cfg(zil_bench_peers)]
+            include!(concat!(env!("OUT_DIR"), "/quickphf/", stringify!($name), ".rs"));
+        }
+    )*};
 }
-mod short_1000 {
-    include!("data/short_1000.rs");
-}
-mod long_10 {
-    include!("data/long_10.rs");
-}
-mod long_1000 {
-    include!("data/long_1000.rs");
-}
-mod u64_10 {
-    include!("data/u64_10.rs");
-}
-mod u64_1000 {
-    include!("data/u64_1000.rs");
-}
-mod bytes_10 {
-    include!("data/bytes_10.rs");
-}
-mod bytes_1000 {
-    include!("data/bytes_1000.rs");
-}
-#[cfg(zil_bench_large)]
-mod short_100000 {
-    include!("data/large/short_100000.rs");
-}
-#[cfg(zil_bench_large)]
-mod long_100000 {
-    include!("data/large/long_100000.rs");
-}
-#[cfg(zil_bench_large)]
-mod u64_100000 {
-    include!("data/large/u64_100000.rs");
-}
-#[cfg(zil_bench_large)]
-mod bytes_100000 {
-    include!("data/large/bytes_100000.rs");
+
+data_files! {
+    short_10 "data/short_10.rs";
+    short_1000 "data/short_1000.rs";
+    long_10 "data/long_10.rs";
+    long_1000 "data/long_1000.rs";
+    u64_10 "data/u64_10.rs";
+    u64_1000 "data/u64_1000.rs";
+    bytes_10 "data/bytes_10.rs";
+    bytes_1000 "data/bytes_1000.rs";
+    #[cfg(zil_bench_large)]
+    short_100000 "data/large/short_100000.rs";
+    #[cfg(zil_bench_large)]
+    long_100000 "data/large/long_100000.rs";
+    #[cfg(zil_bench_large)]
+    u64_100000 "data/large/u64_100000.rs";
+    #[cfg(zil_bench_large)]
+    bytes_100000 "data/large/bytes_100000.rs";
 }
 
 type Query<T> = <<T as Table>::Kind as Kind>::Query;
@@ -245,15 +301,19 @@ const MIN_STREAM: usize = 1000;
 const FLAT_ABOVE: usize = 10_000;
 
 /// Every key of the table, as owned probes, shuffled and repeated up to
-/// `MIN_STREAM` probes.
+/// `MIN_STREAM` probes. The keys are shuffled before the probes are made, so
+/// that the probes' heap buffers lie in stream order, as a program's input
+/// read one after the other would: made in slot order and then shuffled,
+/// every probe of a 100 000-key stream would read its bytes from a random
+/// place in megabytes of heap, a cache miss that every contender pays alike.
 fn hit_stream<T: Table>(rng: &mut Rng) -> Vec<Probe<T>> {
     let map = T::map();
     let len = map.len().max(MIN_STREAM);
-    let mut probes: Vec<_> = map.keys().cycle().take(len).map(T::Kind::probe).collect();
-    for i in (1..probes.len()).rev() {
-        probes.swap(i, rng.below(i + 1));
+    let mut keys: Vec<_> = map.keys().cycle().take(len).collect();
+    for i in (1..keys.len()).rev() {
+        keys.swap(i, rng.below(i + 1));
     }
-    probes
+    keys.into_iter().map(T::Kind::probe).collect()
 }
 
 /// As many probes as `hit_stream`, drawn like the table's keys and held by
@@ -288,26 +348,24 @@ fn walk<P, Q: ?Sized>(
 }
 
 /// Every contender must give the same answer on every probe before its
-/// speed means anything: the entry's position for a hit, nothing for a miss.
-fn check<T: Table, M: Fn(&Query<T>) -> Option<u32>>(
-    hits: &[Probe<T>],
-    misses: &[Probe<T>],
-    std_map: &HashMap<<T::Kind as Kind>::Key, u32>,
-    by_match: Option<&M>,
-) {
-    let map = T::map();
+/// speed means anything: the entry's position for a hit, nothing for a miss
+/// (`HashMap`, the reference, is checked against the streams themselves).
+fn check<T: Table>(hits: &[Probe<T>], misses: &[Probe<T>], lookups: &[Lookup<T>]) {
+    let (_, reference) = lookups[0];
     for (stream, hit) in [(hits, true), (misses, false)] {
         for probe in stream {
             let query = T::Kind::query(probe);
-            let expected = std_map.get(query).copied();
+            let expected = reference(query);
             assert_eq!(expected.is_some(), hit);
-            assert_eq!(map.get(query).copied(), expected);
-            if let Some(by_match) = by_match {
-                assert_eq!(by_match(query), expected);
+            for (name, lookup) in lookups {
+                assert_eq!(lookup(query), expected, "{name} on {}", T::Kind::NAME);
             }
         }
     }
 }
+
+/// A contender's lookup of one probe, by name, for `check`.
+type Lookup<'a, T> = (&'static str, &'a dyn Fn(&Query<T>) -> Option<u32>);
 
 /// How the contenders of a case are timed.
 enum Timing {
@@ -332,36 +390,61 @@ const ROUND_TIME: Duration = Duration::from_millis(3);
 fn bench_table<T, M>(timing: &mut Timing, by_match: Option<M>)
 where
     T: Table,
-    M: Fn(&Query<T>) -> Option<u32>,
+    M: Fn(&Query<T>) -> Option<u32> + Copy,
 {
     let map = T::map();
     let std_map: HashMap<_, u32> = map.iter().map(|(k, v)| (*k, *v)).collect();
     let mut rng = Rng(map.len() as u64);
     let hits = hit_stream::<T>(&mut rng);
     let misses = miss_stream::<T>(&mut rng, &std_map);
-    check::<T, M>(&hits, &misses, &std_map, by_match.as_ref());
+    // Each lookup is a closure of its own, so that every walk below inlines
+    // it; the same closures are checked first.
+    let by_std = |q: &Query<T>| std_map.get(q).copied();
+    let by_zil = |q: &Query<T>| T::map().get(q).copied();
+    let by_hash = |q: &Query<T>| Some(zil::hash(q, T::map().key).offset);
+    let mut lookups: Vec<Lookup<T>> = vec![("HashMap", &by_std), ("zil", &by_zil)];
+    if let Some(by_match) = &by_match {
+        lookups.push(("match", by_match));
+    }
+    #[cfg(zil_bench_peers)]
+    lookups.extend([
+        (
+            "frozen-collections",
+            &T::frozen as &dyn Fn(&Query<T>) -> Option<u32>,
+        ),
+        ("quickphf", &T::quickphf),
+    ]);
+    check::<T>(&hits, &misses, &lookups);
+    #[cfg(zil_bench_peers)]
+    println!(
+        "structure\t{}/{}\tfrozen-collections\t{}",
+        T::Kind::NAME,
+        map.len(),
+        T::frozen_type()
+    );
     let query = T::Kind::query;
     for (name, stream) in [("hits", &hits), ("misses", &misses)] {
         let group = format!("{}/{}/{}", T::Kind::NAME, map.len(), name);
-        // Each closure is its own walk, so every lookup inlines into it; the
-        // boxed call happens once per walk of 1 000 probes or more.
+        // The boxed call happens once per walk of 1 000 probes or more.
         let mut contenders: Vec<Contender> = vec![
-            (
-                "zil",
-                Box::new(|| walk(stream, query, |q| T::map().get(q).copied())),
-            ),
-            (
-                "HashMap",
-                Box::new(|| walk(stream, query, |q| std_map.get(q).copied())),
-            ),
+            ("zil", Box::new(move || walk(stream, query, by_zil))),
+            ("HashMap", Box::new(move || walk(stream, query, by_std))),
         ];
-        if let Some(by_match) = &by_match {
+        if let Some(by_match) = by_match {
             contenders.push(("match", Box::new(move || walk(stream, query, by_match))));
         }
-        contenders.push((
-            "hash",
-            Box::new(|| walk(stream, query, |q| Some(zil::hash(q, T::map().key).offset))),
-        ));
+        #[cfg(zil_bench_peers)]
+        contenders.extend([
+            (
+                "frozen-collections",
+                Box::new(move || walk(stream, query, T::frozen)) as Box<dyn Fn() -> u32>,
+            ),
+            (
+                "quickphf",
+                Box::new(move || walk(stream, query, T::quickphf)),
+            ),
+        ]);
+        contenders.push(("hash", Box::new(move || walk(stream, query, by_hash))));
         match timing {
             Timing::Criterion(c) => with_criterion(c, &group, stream.len(), &contenders),
             Timing::Interleaved { rounds, filter } => {
