@@ -22,8 +22,8 @@ of them meet the machine in the same state; the table gives medians over the
 rounds and each ratio is the median of the ratios within a round. Without it
 the suite runs criterion N times (`--runs`, default 3) and gives medians over
 the runs. The spread column is the largest interquartile range of any
-contender's times over the rounds (or runs), over its median: how noisy the
-machine was for that case.
+contender's times over the rounds (or runs), over its median (with fewer than four, the largest
+minus the smallest): how noisy the machine was for that case.
 
 `--small` leaves the 100 000-key tables out; FILTER selects cases by name
 (for example `"short text/1000"`); other options go to criterion as they are.
@@ -121,7 +121,9 @@ def summarize(runs):
             times[name] = statistics.median(values)
             if len(values) >= 4:
                 low, _, high = statistics.quantiles(values, n=4)
-                spread = max(spread, (high - low) / times[name])
+            else:
+                low, high = min(values), max(values)
+            spread = max(spread, (high - low) / times[name])
         ratios = {}
         for other in RIVALS:
             values = [run[(group, "zil")] / run[(group, other)] for run in runs
@@ -166,14 +168,14 @@ def chart(runs, unit, path):
     cluster_w = bar_w * len(bars)
     panel_w, panel_h = pad + 2 * cluster_w + gap + 12, 170
     left, top, legend_h = 70, 40, 30
-    width = left + panel_w * len(sizes) + 10
+    width = max(left + panel_w * len(sizes) + 10, 600)
     height = top + legend_h + panel_h * len(kinds) + 20
     out = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" '
            'font-family="sans-serif" font-size="11">' % (width, height),
            '<rect width="100%" height="100%" fill="white"/>',
-           '<text x="%d" y="18" font-size="14" font-weight="bold">Lookup time, ns per lookup '
-           '(median of %d %ss; lower is better)</text>' % (left, len(runs), unit)]
-    x = left
+           '<text x="8" y="18" font-size="13" font-weight="bold">Lookup time in ns, median of '
+           '%d %ss (lower is better; each panel has its own scale)</text>' % (len(runs), unit)]
+    x = 8
     for name in bars + ["hash"]:
         if name == "hash":
             out.append('<line x1="%d" y1="%d" x2="%d" y2="%d" stroke="black" '
@@ -184,7 +186,7 @@ def chart(runs, unit, path):
                        % (x, top, COLOURS.get(name, "#999")))
             label = name
         out.append('<text x="%d" y="%d">%s</text>' % (x + 17, top + 9, html.escape(label)))
-        x += 30 + 6.5 * len(label)
+        x += 28 + 6.2 * len(label)
     for row, kind in enumerate(kinds):
         y0 = top + legend_h + row * panel_h
         out.append('<text x="8" y="%d" font-weight="bold">%s</text>'
