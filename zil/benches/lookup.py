@@ -196,9 +196,14 @@ def chart(runs, unit, path):
             streams = [(s, cases.get("%s/%d/%s" % (kind, size, s))) for s in ("hits", "misses")]
             if not any(c for _, c in streams):
                 continue
-            peak = max(v for _, c in streams if c for v in c["times"].values())
-            plot_h = panel_h - 50
-            base = y0 + 20 + plot_h
+            # A bar more than four times the panel's median is cut at the
+            # top of the panel (its label still gives its time), so that it
+            # does not flatten the others.
+            values = [v for _, c in streams if c for v in c["times"].values()]
+            median = statistics.median(values)
+            peak = max(v for v in values if v <= 4 * median)
+            plot_h = panel_h - 60
+            base = y0 + 30 + plot_h
             out.append('<text x="%d" y="%d" font-weight="bold">%s keys</text>'
                        % (x0 + pad, y0 + 12, "{:,}".format(size).replace(",", " ")))
             out.append('<line x1="%d" y1="%d" x2="%d" y2="%d" stroke="#444"/>'
@@ -213,13 +218,17 @@ def chart(runs, unit, path):
                     if name not in case["times"]:
                         continue
                     value = case["times"][name]
-                    h = plot_h * value / peak
+                    cut = value > peak
+                    h = plot_h * (1.05 if cut else value / peak)
                     bx = cx + j * bar_w
                     out.append('<rect x="%.1f" y="%.1f" width="%d" height="%.1f" fill="%s">'
                                '<title>%s, %s: %.1f ns</title></rect>'
                                % (bx, base - h, bar_w - 2, h, COLOURS.get(name, "#999"),
                                   html.escape(case["case"]), html.escape(name), value))
-                    out.append('<text x="%.1f" y="%.1f" font-size="8" text-anchor="middle">'
+                    if cut:
+                        out.append('<path d="M%.1f %.1f l%d -3 v4 l-%d 3 z" fill="white"/>'
+                                   % (bx - 1, base - h + 8, bar_w, bar_w))
+                    out.append('<text x="%.1f" y="%.1f" font-size="7" text-anchor="middle">'
                                '%.0f</text>' % (bx + (bar_w - 2) / 2, base - h - 2, value))
                     if name == "zil" and "hash" in case["times"]:
                         hy = base - plot_h * case["times"]["hash"] / peak

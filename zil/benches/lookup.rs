@@ -448,7 +448,11 @@ where
         match timing {
             Timing::Criterion(c) => with_criterion(c, &group, stream.len(), &contenders),
             Timing::Interleaved { rounds, filter } => {
-                if filter.as_ref().map_or(true, |f| group.contains(f.as_str())) {
+                let selected = match filter {
+                    Some(filter) => group.contains(filter.as_str()),
+                    None => true,
+                };
+                if selected {
                     interleaved(*rounds, &group, stream.len(), &contenders);
                 }
             }
