@@ -134,7 +134,7 @@ def summarize(runs):
     return cases
 
 
-def report(runs, unit):
+def report(runs, unit, load=None):
     cases = summarize(runs)
     names = {"frozen-collections": "frozen"}
     print("| case | " + " | ".join(names.get(n, n) for n in CONTENDERS) + " | "
@@ -148,6 +148,9 @@ def report(runs, unit):
         print("| " + " | ".join(cells) + " |")
     print("\nns per lookup, median of %d %s(s); spread: the largest interquartile range "
           "of a contender's times, over its median." % (len(runs), unit))
+    if load:
+        print("Load average (1 min) on %d cores: %.1f before the timing, %.1f after."
+              % (load["cores"], load["before"], load["after"]))
 
 
 # Colours of the chart's bars, one per contender.
@@ -240,9 +243,9 @@ def chart(runs, unit, path):
     print("chart: %s" % path, file=sys.stderr)
 
 
-def save(path, runs, unit):
+def save(path, runs, unit, load=None):
     path.parent.mkdir(parents=True, exist_ok=True)
-    path.write_text(json.dumps({"unit": unit, "runs": [
+    path.write_text(json.dumps({"unit": unit, "load": load, "runs": [
         {"%s|%s" % key: ns for key, ns in run.items()} for run in runs]}, indent=1))
 
 
@@ -251,7 +254,7 @@ def load(path):
     if isinstance(data, list):  # written before the unit was kept
         data = {"unit": "run", "runs": data}
     runs = [{tuple(key.split("|")): ns for key, ns in run.items()} for run in data["runs"]]
-    return runs, data["unit"]
+    return runs, data["unit"], data.get("load")
 
 
 def interleaved(executable, rounds, args):
@@ -295,8 +298,8 @@ def main():
     saved = home / "lookup-runs.json"
     chart_path = option(args, "--chart", None, str)
     if flag(args, "--report"):
-        runs, unit = load(pathlib.Path(option(args, "--from", saved, str)))
-        report(runs, unit)
+        runs, unit, machine_load = load(pathlib.Path(option(args, "--from", saved, str)))
+        report(runs, unit, machine_load)
         if chart_path:
             chart(runs, unit, chart_path)
         return
@@ -309,6 +312,7 @@ def main():
         subprocess.run([sys.executable, str(HERE / "data" / "generate.py"), "--large"],
                        check=True)
     executable = build(large, peers, target)
+    load_before = os.getloadavg()[0]
     if rounds:
         results, unit = interleaved(executable, rounds, args), "round"
     else:
@@ -319,8 +323,10 @@ def main():
             subprocess.run([executable, "--bench"] + args, cwd=CRATE, env=env, check=True)
             results.append(collect(home, started))
             save(saved, results, unit)
-    save(saved, results, unit)
-    report(results, unit)
+    machine_load = {"cores": os.cpu_count(), "before": load_before,
+                    "after": os.getloadavg()[0]}
+    save(saved, results, unit, machine_load)
+    report(results, unit, machine_load)
     if chart_path:
         chart(results, unit, chart_path)
 
