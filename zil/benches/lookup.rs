@@ -195,7 +195,8 @@ impl Kind for Bytes16 {
 /// `zil_map!` takes dereferenced. In the peer build the module also gets
 /// `FROZEN`, the frozen-collections macro's map of the same entries (its
 /// string macro for text, its scalar macro for `u64`, its hash macro for
-/// `[u8; 16]`); `QUICKPHF`, quickphf's, comes from build.rs.
+/// `[u8; 16]`, which takes `*b"…"` keys as expressions and so builds that
+/// table at first use); `QUICKPHF`, quickphf's, comes from build.rs.
 macro_rules! table {
     ($kind:ident with_match $($k:tt => $v:tt,)*) => {
         table!($kind map_only $($k => $v,)*);
