@@ -75,14 +75,17 @@ pub struct OrderedMap<K: 'static, V: 'static> {
 /// Tables of at most this many entries answer a lookup by comparing the
 /// probe with every key in turn instead of hashing it.
 ///
-/// The hash of a probe costs about as much as a dozen short key
-/// comparisons, and a comparison of two byte strings of different lengths
-/// stops at the lengths. Measured with `cargo bench -p zil-maps --bench
-/// scan` (ns per lookup of the two paths, tables of 1 to 32 keys, text,
-/// `u64` and `[u8; 16]` keys, hits and misses), the scan is faster for
-/// every kind up to this size, and for text probes of spread-out lengths
-/// well beyond it; `[u8; 16]` misses are the first to lose above it.
-pub(crate) const SCAN_MAX: usize = 8;
+/// On a `static` table the scan unrolls into comparisons with constant
+/// keys, which the compiler arranges as a `match` would (a tree on the
+/// length of a byte string, then its words), while the hash costs its
+/// SipHash rounds whatever the size. Measured with `cargo bench -p zil-maps
+/// --bench scan` (both paths on tables of 1 to 32 keys; text of 3–14 bytes,
+/// `u64` and `[u8; 16]`; hits and misses), the scan takes 2–4 ns up to 16
+/// text or `u64` keys and at most 10 ns for `[u8; 16]` misses, against
+/// 16–22 ns for the hash; beyond 16 the `[u8; 16]` misses close in on the
+/// hash (13 ns against 20 at 20 keys), and at 32 keys text misses and
+/// `[u8; 16]` misses are slower than it. 16 keeps every kind well ahead.
+pub(crate) const SCAN_MAX: usize = 16;
 
 /// The position in `entries` of the key equal to `probe`, looking at every
 /// key in turn.
@@ -212,6 +215,7 @@ macro_rules! map_methods {
             /// whatever the size of the table; for tests that check the
             /// small-table scan against the hash.
             #[doc(hidden)]
+            #[inline(always)]
             pub fn __hashed_position<Q>(&self, probe: &Q) -> Option<usize>
             where
                 Q: ZilHash + ?Sized,
@@ -223,6 +227,7 @@ macro_rules! map_methods {
             /// The position in `entries` that a scan of every key finds for
             /// `probe`, whatever the size of the table; for tests.
             #[doc(hidden)]
+            #[inline(always)]
             pub fn __scanned_position<Q>(&self, probe: &Q) -> Option<usize>
             where
                 Q: ?Sized,
