@@ -103,7 +103,12 @@ where
     K::Probe: PartialEq<K::Key>,
 {
     let mut rng = Rng(keys.len() as u64);
-    let mut hits: Vec<_> = keys.iter().cycle().take(1000).map(|k| K::probe(k)).collect();
+    let mut hits: Vec<_> = keys
+        .iter()
+        .cycle()
+        .take(1000)
+        .map(|k| K::probe(k))
+        .collect();
     for i in (1..hits.len()).rev() {
         hits.swap(i, rng.below(i + 1));
     }
@@ -160,7 +165,10 @@ macro_rules! case {
         let keys: Vec<_> = $table.keys().collect();
         let (hits, misses) = streams::<$kind>(&keys);
         for probe in &hits {
-            assert_eq!($table.__hashed_position(probe), $table.__scanned_position(probe));
+            assert_eq!(
+                $table.__hashed_position(probe),
+                $table.__scanned_position(probe)
+            );
         }
         for probe in &misses {
             assert_eq!($table.__hashed_position(probe), None);

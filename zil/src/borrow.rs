@@ -25,13 +25,20 @@
 /// # Example
 ///
 /// ```
-/// use zil::ZilBorrow;
+/// static WORDS: zil::Map<&str, u8> = zil::zil_map! { "ab" => 1, "cd" => 2 };
+/// static BYTES: zil::Set<[u8; 2]> = zil::zil_set! { *b"ab", [0, 1] };
+/// static SMALL: zil::Set<u16> = zil::zil_set! { 7u16, 300u16 };
 ///
-/// assert!("ab".zil_eq("ab"));
-/// assert!("ab".zil_eq(&String::from("ab")));
-/// assert!((&b"ab"[..]).zil_eq(b"ab"));
-/// assert!(!(*b"ab").zil_eq(b"abc"));
-/// assert!(7u8.zil_eq(&7));
+/// // A text key answers `&str`, `&&str` and `&String` probes.
+/// assert_eq!(WORDS.get("ab"), Some(&1));
+/// assert_eq!(WORDS.get(&"cd"), Some(&2));
+/// assert_eq!(WORDS.get(&String::from("ab")), Some(&1));
+/// // A byte key answers byte strings and slices of any length.
+/// assert!(BYTES.contains(b"ab"));
+/// assert!(BYTES.contains(&[0, 1][..]));
+/// assert!(!BYTES.contains(b"abc"));
+/// // An untyped integer literal takes the key's type.
+/// assert!(SMALL.contains(&300));
 /// ```
 pub trait ZilBorrow<Q: ?Sized> {
     /// Whether the probe `probe` equals this key.

@@ -31,6 +31,9 @@ use core::hash::Hasher;
 ///
 /// # Example
 ///
+/// What a key feeds to the hasher decides its slot, so a probe of another
+/// type finds a key when it feeds the same bytes:
+///
 /// ```
 /// use core::hash::Hasher;
 /// use zil::ZilHash;
@@ -54,6 +57,10 @@ use core::hash::Hasher;
 /// assert_eq!(input(&-2i16), [0xfe, 0xff]);
 /// assert_eq!(input(&true), [1]);
 /// assert_eq!(input(b"ab"), input("ab"));
+///
+/// // A `&[u8]` key and an owned `Vec<u8>` probe feed the same bytes.
+/// static MAGIC: zil::Map<&[u8], &str> = zil::zil_map! { b"\x89PNG" => "png", b"GIF8" => "gif" };
+/// assert_eq!(MAGIC.get(&b"GIF8".to_vec()), Some(&"gif"));
 /// ```
 pub trait ZilHash {
     /// Feeds the hash input of `self` to `state`.

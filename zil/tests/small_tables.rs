@@ -149,9 +149,17 @@ where
                 }
                 misses += 1;
                 assert_eq!(map.__hashed_position(&probe), None, "{probe:?} in {keys:?}");
-                assert_eq!(map.__scanned_position(&probe), None, "{probe:?} in {keys:?}");
+                assert_eq!(
+                    map.__scanned_position(&probe),
+                    None,
+                    "{probe:?} in {keys:?}"
+                );
                 assert_eq!(map.get(&probe), None, "{probe:?} in {keys:?}");
-                assert_eq!(ordered.__hashed_position(&probe), None, "{probe:?} in {keys:?}");
+                assert_eq!(
+                    ordered.__hashed_position(&probe),
+                    None,
+                    "{probe:?} in {keys:?}"
+                );
                 assert_eq!(ordered.get_index_of(&probe), None, "{probe:?} in {keys:?}");
             }
         }
@@ -196,8 +204,12 @@ fn integer_char_and_bool_keys() {
     check_kind(11, MAX, |rng| rng.next() as i32);
     check_kind(12, MAX, |rng| rng.next() % 500);
     check_kind(13, MAX, |rng| rng.next() as i64);
-    check_kind(14, MAX, |rng| u128::from(rng.next()) << 64 | u128::from(rng.next() % 3));
+    check_kind(14, MAX, |rng| {
+        u128::from(rng.next()) << 64 | u128::from(rng.next() % 3)
+    });
     check_kind(15, MAX, |rng| (rng.next() % 400) as i128 - 200);
-    check_kind(16, MAX, |rng| char::from_u32(0x60 + rng.below(64) as u32).unwrap());
+    check_kind(16, MAX, |rng| {
+        char::from_u32(0x60 + rng.below(64) as u32).unwrap()
+    });
     check_kind(17, 2, |rng| rng.next() % 2 == 0);
 }
