@@ -12,7 +12,11 @@
 //!
 //!     cargo bench -p zil-maps --bench scan
 //!
-//! Output: one line per case, `kind size stream hash-ns scan-ns`, tab
+//! Each table is timed twice: as a `static` that the lookup names, and
+//! through an opaque reference (a function that takes any table), where
+//! neither its length nor its keys are known to the compiler.
+//!
+//! Output: one line per case, `kind size table stream hash-ns scan-ns`, tab
 //! separated.
 
 use std::time::{Duration, Instant};
@@ -143,7 +147,13 @@ fn median(mut xs: Vec<f64>) -> f64 {
 }
 
 /// Times the two paths in turn on both streams and prints the medians.
-fn run(rounds: usize, name: &str, size: usize, contenders: [(&str, &dyn Fn() -> usize); 4]) {
+fn run(
+    rounds: usize,
+    name: &str,
+    size: usize,
+    table: &str,
+    contenders: [(&str, &dyn Fn() -> usize); 4],
+) {
     let mut times: [Vec<f64>; 4] = Default::default();
     for round in 0..rounds + 1 {
         for (i, (_, walk)) in contenders.iter().enumerate() {
@@ -154,8 +164,8 @@ fn run(rounds: usize, name: &str, size: usize, contenders: [(&str, &dyn Fn() -> 
         }
     }
     let [h_hash, h_scan, m_hash, m_scan] = times.map(median);
-    println!("{name}\t{size}\thits\t{h_hash:.2}\t{h_scan:.2}");
-    println!("{name}\t{size}\tmisses\t{m_hash:.2}\t{m_scan:.2}");
+    println!("{name}\t{size}\t{table}\thits\t{h_hash:.2}\t{h_scan:.2}");
+    println!("{name}\t{size}\t{table}\tmisses\t{m_hash:.2}\t{m_scan:.2}");
 }
 
 /// One table: both streams, both paths; each walk folds the answers so that
@@ -185,15 +195,42 @@ macro_rules! case {
                 total.wrapping_add(found.unwrap_or(usize::MAX))
             })
         };
+        // The same through a reference the compiler cannot see through, as
+        // in a function that takes any table: lengths and keys unknown.
+        let opaque = |stream: &[<$kind as Kind>::Probe], hashed: bool| {
+            let table = black_box(&$table);
+            stream.iter().fold(0usize, |total, probe| {
+                let probe = black_box(probe);
+                let found = if hashed {
+                    table.__hashed_position(probe)
+                } else {
+                    table.__scanned_position(probe)
+                };
+                total.wrapping_add(found.unwrap_or(usize::MAX))
+            })
+        };
         run(
             $rounds,
             <$kind as Kind>::NAME,
             $table.len(),
+            "static",
             [
                 ("hash", &|| fold(&hits, true)),
                 ("scan", &|| fold(&hits, false)),
                 ("hash", &|| fold(&misses, true)),
                 ("scan", &|| fold(&misses, false)),
+            ],
+        );
+        run(
+            $rounds,
+            <$kind as Kind>::NAME,
+            $table.len(),
+            "opaque",
+            [
+                ("hash", &|| opaque(&hits, true)),
+                ("scan", &|| opaque(&hits, false)),
+                ("hash", &|| opaque(&misses, true)),
+                ("scan", &|| opaque(&misses, false)),
             ],
         );
     }};
@@ -203,6 +240,6 @@ fn main() {
     let rounds: usize = std::env::var("ZIL_SCAN_ROUNDS")
         .map(|r| r.parse().expect("ZIL_SCAN_ROUNDS must be a number"))
         .unwrap_or(9);
-    println!("kind\tsize\tstream\thash-ns\tscan-ns");
+    println!("kind\tsize\ttable\tstream\thash-ns\tscan-ns");
     all_cases!(rounds);
 }

@@ -76,15 +76,16 @@ pub struct OrderedMap<K: 'static, V: 'static> {
 /// probe with every key in turn instead of hashing it.
 ///
 /// On a `static` table the scan unrolls into comparisons with constant
-/// keys, which the compiler arranges as a `match` would (a tree on the
+/// keys, which the compiler arranges as it would a `match` (a tree on the
 /// length of a byte string, then its words), while the hash costs its
-/// SipHash rounds whatever the size. Measured with `cargo bench -p zil-maps
-/// --bench scan` (both paths on tables of 1 to 32 keys; text of 3–14 bytes,
-/// `u64` and `[u8; 16]`; hits and misses), the scan takes 2–4 ns up to 16
-/// text or `u64` keys and at most 10 ns for `[u8; 16]` misses, against
-/// 16–22 ns for the hash; beyond 16 the `[u8; 16]` misses close in on the
-/// hash (13 ns against 20 at 20 keys), and at 32 keys text misses and
-/// `[u8; 16]` misses are slower than it. 16 keeps every kind well ahead.
+/// SipHash rounds whatever the size. `cargo bench -p zil-maps --bench scan`
+/// times both paths on tables of 1 to 32 keys (text of 3–14 bytes, `u64`,
+/// `[u8; 16]`; hits and misses; the table a `static` or behind an opaque
+/// reference). Up to 16 keys the scan takes at most 9 ns where the hash
+/// takes 14–20 ns, for every kind and both kinds of table; from 20 keys on
+/// the misses close in (about 12 ns against 15–20 ns), and at 32 keys text
+/// and `[u8; 16]` misses are as slow as the hash or slower. 16 keeps every
+/// kind well ahead, with room for longer keys, whose comparisons cost more.
 pub(crate) const SCAN_MAX: usize = 16;
 
 /// The position in `entries` of the key equal to `probe`, looking at every
