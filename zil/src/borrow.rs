@@ -1,5 +1,7 @@
 //! Which probe types a key type can be looked up with.
 
+use crate::hashing::{read_half, read_word};
+
 /// A key type `Self` that can be looked up with a probe of type `Q`.
 ///
 /// Lookups such as [`Map::get`](crate::Map::get) take `&Q` for any `Q` with
@@ -163,17 +165,13 @@ pub(crate) fn bytes_eq(a: &[u8], b: &[u8]) -> bool {
 /// The eight bytes of `bytes` from `at` on, as a word.
 #[inline(always)]
 fn word(bytes: &[u8], at: usize) -> u64 {
-    let mut word = [0; 8];
-    word.copy_from_slice(&bytes[at..at + 8]);
-    u64::from_ne_bytes(word)
+    read_word(&bytes[at..])
 }
 
 /// The four bytes of `bytes` from `at` on, as a 32-bit word.
 #[inline(always)]
 fn half(bytes: &[u8], at: usize) -> u32 {
-    let mut half = [0; 4];
-    half.copy_from_slice(&bytes[at..at + 4]);
-    u32::from_ne_bytes(half)
+    read_half(&bytes[at..])
 }
 
 #[cfg(test)]

@@ -400,10 +400,19 @@ impl Hasher for Sip13 {
 
 /// The little-endian word in the first eight bytes of `bytes` (at least 8).
 #[inline(always)]
-fn read_word(bytes: &[u8]) -> u64 {
+pub(crate) fn read_word(bytes: &[u8]) -> u64 {
     let mut word = [0; 8];
     word.copy_from_slice(&bytes[..8]);
     u64::from_le_bytes(word)
+}
+
+/// The little-endian 32-bit word in the first four bytes of `bytes` (at
+/// least 4).
+#[inline(always)]
+pub(crate) fn read_half(bytes: &[u8]) -> u32 {
+    let mut half = [0; 4];
+    half.copy_from_slice(&bytes[..4]);
+    u32::from_le_bytes(half)
 }
 
 /// The little-endian value of `bytes`, fewer than eight of them, read with
@@ -413,13 +422,9 @@ fn read_word(bytes: &[u8]) -> u64 {
 fn read_short(bytes: &[u8]) -> u64 {
     let n = bytes.len();
     if n >= 4 {
-        let mut lo = [0; 4];
-        let mut hi = [0; 4];
-        lo.copy_from_slice(&bytes[..4]);
-        hi.copy_from_slice(&bytes[n - 4..]);
         // The two loads overlap in bytes n-4 .. 4; OR-ing equal bytes is harmless.
-        return u64::from(u32::from_le_bytes(lo))
-            | u64::from(u32::from_le_bytes(hi)) << (8 * (n - 4));
+        return u64::from(read_half(bytes))
+            | u64::from(read_half(&bytes[n - 4..])) << (8 * (n - 4));
     }
     if n == 0 {
         return 0;

@@ -453,13 +453,23 @@ map_methods!(
     "key not found in zil::OrderedMap"
 );
 
-/// Map equality: the same number of entries, and for each entry of one an
-/// equal key with an equal value in the other. The order of the entries does
-/// not count, for [`OrderedMap`] as for [`Map`] (as with `indexmap`'s
-/// `IndexMap`): compare `iter()`s to take it into account. A `Map` and an
-/// `OrderedMap` compare the same way.
+/// The equality of two maps of either type, written once for each pair.
 macro_rules! map_eq {
     ($($left:ident == $right:ident),*) => {$(
+        /// Map equality: the same number of entries, and for each entry of
+        /// one an equal key with an equal value in the other. The order of
+        /// the entries does not count, for an `OrderedMap` as for a `Map`
+        /// (as with `indexmap`'s `IndexMap`): compare the `iter()`s to take
+        /// it into account.
+        ///
+        /// ```
+        /// static A: zil::OrderedMap<&str, u8> = zil::zil_ordered_map! { "x" => 1, "y" => 2 };
+        /// static B: zil::OrderedMap<&str, u8> = zil::zil_ordered_map! { "y" => 2, "x" => 1 };
+        /// static C: zil::Map<&str, u8> = zil::zil_map! { "x" => 1, "y" => 3 };
+        /// assert_eq!(A, B);
+        /// assert!(A.iter().ne(B.iter()));
+        /// assert_ne!(A, C);
+        /// ```
         impl<K, V, W> PartialEq<$right<K, W>> for $left<K, V>
         where
             K: ZilHash + ZilBorrow<K> + 'static,
