@@ -172,7 +172,7 @@ const MAX: usize = 40;
 fn text_and_byte_string_keys() {
     check_kind(1, MAX, |rng| -> &'static str {
         let bytes: Vec<u8> = rng.bytes(12).into_iter().map(|b| b & 0x7f).collect();
-        String::leak(String::from_utf8(bytes).unwrap())
+        Box::leak(String::from_utf8(bytes).unwrap().into_boxed_str())
     });
     check_kind(2, MAX, |rng| -> &'static [u8] { Vec::leak(rng.bytes(12)) });
 }
