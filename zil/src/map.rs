@@ -96,7 +96,7 @@ where
     Q: ?Sized,
     K: ZilBorrow<Q>,
 {
-    entries.iter().position(|(k, _)| k.zil_eq(probe))
+    K::zil_scan(entries, probe)
 }
 
 impl<K: 'static, V: 'static> Map<K, V> {
