@@ -45,19 +45,6 @@ use crate::hashing::{read_half, read_word};
 pub trait ZilBorrow<Q: ?Sized> {
     /// Whether the probe `probe` equals this key.
     fn zil_eq(&self, probe: &Q) -> bool;
-
-    /// The position of the first key in `entries` that equals `probe`,
-    /// looking at every key in turn: the lookup of a small table. Byte
-    /// strings override it to rule out a probe of a length no key has
-    /// first; an override answers as the default does.
-    #[doc(hidden)]
-    #[inline(always)]
-    fn zil_scan<V>(entries: &[(Self, V)], probe: &Q) -> Option<usize>
-    where
-        Self: Sized,
-    {
-        entries.iter().position(|(k, _)| k.zil_eq(probe))
-    }
 }
 
 macro_rules! borrow_by_value {
@@ -73,86 +60,74 @@ macro_rules! borrow_by_value {
 
 borrow_by_value!(i8 i16 i32 i64 i128 u8 u16 u32 u64 u128 char bool);
 
-/// The text probes of `&str` keys, each compared through its UTF-8 bytes.
-macro_rules! borrow_text {
-    ($([$($generics:tt)*] $q:ty;)*) => {$(
-        impl<$($generics)*> ZilBorrow<$q> for &str {
-            #[inline]
-            fn zil_eq(&self, probe: &$q) -> bool {
-                bytes_eq(self.as_bytes(), probe.as_bytes())
-            }
-
-            #[inline(always)]
-            fn zil_scan<V>(entries: &[(Self, V)], probe: &$q) -> Option<usize> {
-                scan_bytes(entries, |k| k.as_bytes(), probe.as_bytes())
-            }
-        }
-    )*};
+impl ZilBorrow<str> for &str {
+    #[inline]
+    fn zil_eq(&self, probe: &str) -> bool {
+        bytes_eq(self.as_bytes(), probe.as_bytes())
+    }
 }
 
-borrow_text! {
-    [] str;
-    ['b] &'b str;
+impl<'b> ZilBorrow<&'b str> for &str {
+    #[inline]
+    fn zil_eq(&self, probe: &&'b str) -> bool {
+        bytes_eq(self.as_bytes(), probe.as_bytes())
+    }
 }
 
 #[cfg(feature = "alloc")]
-borrow_text! {
-    [] alloc::string::String;
+impl ZilBorrow<alloc::string::String> for &str {
+    #[inline]
+    fn zil_eq(&self, probe: &alloc::string::String) -> bool {
+        bytes_eq(self.as_bytes(), probe.as_bytes())
+    }
 }
 
 /// The byte probes, written once for each byte key type (each of which
-/// slices to `[u8]` with `self[..]`), with the key type's own generics;
-/// `|p| ...` gives the bytes of a probe `p`.
+/// slices to `[u8]` with `self[..]`), with the key type's own generics.
 macro_rules! borrow_bytes {
     ($([$($generics:tt)*] $k:ty;)*) => {$(
-        borrow_bytes!(@probe [$($generics)*] $k, [u8], |p| p);
-        borrow_bytes!(@probe [$($generics)* const M: usize,] $k, [u8; M], |p| &p[..]);
-        borrow_bytes!(@probe ['b, $($generics)*] $k, &'b [u8], |p| *p);
-        borrow_bytes!(@probe ['b, $($generics)* const M: usize,] $k, &'b [u8; M], |p| &p[..]);
-        #[cfg(feature = "alloc")]
-        borrow_bytes!(@probe [$($generics)*] $k, alloc::vec::Vec<u8>, |p| &p[..]);
-    )*};
-    (@probe [$($generics:tt)*] $k:ty, $q:ty, |$p:ident| $bytes:expr) => {
-        impl<$($generics)*> ZilBorrow<$q> for $k {
+        impl<$($generics)*> ZilBorrow<[u8]> for $k {
             #[inline]
-            fn zil_eq(&self, probe: &$q) -> bool {
-                let $p = probe;
-                bytes_eq(&self[..], $bytes)
-            }
-
-            #[inline(always)]
-            fn zil_scan<V>(entries: &[(Self, V)], probe: &$q) -> Option<usize> {
-                let $p = probe;
-                scan_bytes(entries, |k| &k[..], $bytes)
+            fn zil_eq(&self, probe: &[u8]) -> bool {
+                bytes_eq(&self[..], probe)
             }
         }
-    };
+
+        impl<$($generics)* const M: usize> ZilBorrow<[u8; M]> for $k {
+            #[inline]
+            fn zil_eq(&self, probe: &[u8; M]) -> bool {
+                bytes_eq(&self[..], probe)
+            }
+        }
+
+        impl<'b, $($generics)*> ZilBorrow<&'b [u8]> for $k {
+            #[inline]
+            fn zil_eq(&self, probe: &&'b [u8]) -> bool {
+                bytes_eq(&self[..], probe)
+            }
+        }
+
+        impl<'b, $($generics)* const M: usize> ZilBorrow<&'b [u8; M]> for $k {
+            #[inline]
+            fn zil_eq(&self, probe: &&'b [u8; M]) -> bool {
+                bytes_eq(&self[..], &probe[..])
+            }
+        }
+
+        #[cfg(feature = "alloc")]
+        impl<$($generics)*> ZilBorrow<alloc::vec::Vec<u8>> for $k {
+            #[inline]
+            fn zil_eq(&self, probe: &alloc::vec::Vec<u8>) -> bool {
+                bytes_eq(&self[..], probe)
+            }
+        }
+    )*};
 }
 
 borrow_bytes! {
     [] &[u8];
     [const N: usize,] &[u8; N];
     [const N: usize,] [u8; N];
-}
-
-/// The scan of byte-string keys, `bytes` giving a key's bytes. A probe
-/// whose length no key has is turned away before any key is looked at: a
-/// bit per length (lengths of 63 and more share the last bit) tells which
-/// lengths the keys have. On a `static` table those bits are a constant,
-/// and most misses cost one test.
-#[inline(always)]
-fn scan_bytes<K, V>(
-    entries: &[(K, V)],
-    bytes: impl Fn(&K) -> &[u8],
-    probe: &[u8],
-) -> Option<usize> {
-    let lengths = entries
-        .iter()
-        .fold(0u64, |bits, (k, _)| bits | 1 << bytes(k).len().min(63));
-    if lengths >> probe.len().min(63) & 1 == 0 {
-        return None;
-    }
-    entries.iter().position(|(k, _)| bytes_eq(bytes(k), probe))
 }
 
 /// Byte-string equality, lengths first. Keys are mostly short, so up to 64

@@ -96,7 +96,7 @@ where
     Q: ?Sized,
     K: ZilBorrow<Q>,
 {
-    K::zil_scan(entries, probe)
+    entries.iter().position(|(k, _)| k.zil_eq(probe))
 }
 
 impl<K: 'static, V: 'static> Map<K, V> {
