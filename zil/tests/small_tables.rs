@@ -175,6 +175,13 @@ fn text_and_byte_string_keys() {
         Box::leak(String::from_utf8(bytes).unwrap().into_boxed_str())
     });
     check_kind(2, MAX, |rng| -> &'static [u8] { Vec::leak(rng.bytes(12)) });
+    // Long keys of lengths on both sides of 64, where the comparison of
+    // byte strings leaves its word loop, differing in one early byte.
+    check_kind(18, MAX, |rng| -> &'static [u8] {
+        let mut key = vec![b'x'; 58 + rng.below(12)];
+        key[rng.below(4)] = rng.next() as u8 & 3;
+        Vec::leak(key)
+    });
 }
 
 #[test]
