@@ -80,12 +80,13 @@ pub struct OrderedMap<K: 'static, V: 'static> {
 /// length of a byte string, then its words), while the hash costs its
 /// SipHash rounds whatever the size. `cargo bench -p zil-maps --bench scan`
 /// times both paths on tables of 1 to 32 keys (text of 3–14 bytes, `u64`,
-/// `[u8; 16]`; hits and misses; the table a `static` or behind an opaque
-/// reference). Up to 16 keys the scan takes at most 9 ns where the hash
-/// takes 14–20 ns, for every kind and both kinds of table; from 20 keys on
-/// the misses close in (about 12 ns against 15–20 ns), and at 32 keys text
-/// and `[u8; 16]` misses are as slow as the hash or slower. 16 keeps every
-/// kind well ahead, with room for longer keys, whose comparisons cost more.
+/// `[u8; 16]`; hits and misses; the table a `static`, or behind an opaque
+/// reference, where the scan is a plain loop). On a `static` table of 16
+/// keys the scan takes 3–11 ns against 17–25 ns for the hash, and it stays
+/// ahead up to about 24 keys; behind an opaque reference the scan of 16
+/// keys takes 6–14 ns, except for `[u8; 16]` misses, which at 21 ns are
+/// even with the hash and fall behind it from 20 keys on. 16 is the
+/// largest size at which no measured case is slower than the hash.
 pub(crate) const SCAN_MAX: usize = 16;
 
 /// The position in `entries` of the key equal to `probe`, looking at every
