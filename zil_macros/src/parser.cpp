@@ -9,7 +9,7 @@
 namespace zil {
 
 Result<Expr> parse_expr(ParseContext& ctx, Cursor& c) {
-  return detail::parse_expr_with(ctx, c, detail::Restrictions{});
+  return internal::parse_expr_with(ctx, c, internal::kAnyExpr);
 }
 
 Error too_deep_error(std::uint32_t token) {
@@ -30,7 +30,7 @@ std::uint32_t first_too_deep_group(const TokenBuffer& buffer) {
   return kCallSite;
 }
 
-namespace detail {
+namespace internal {
 namespace {
 
 // Sorted by byte value for the binary search below. Edition 2018 keywords:
@@ -81,9 +81,9 @@ bool can_begin_expr_punct(const Cursor& c) {
     case '\'':
       return true;
     case ':':
-      return c.is_op("::");
+      return c.is_op(Op::PathSep);
     case '.':
-      return c.is_op("..");
+      return c.is_op(Op::DotDot);
     default:
       return false;
   }
@@ -115,13 +115,21 @@ bool is_plain_ident(const Cursor& c) {
   return word != "_" && !is_reserved(word);
 }
 
-bool is_lifetime(const Cursor& c) {
-  return c.is_punct('\'') && c.advanced().is_kind(TokenKind::Ident);
+std::optional<Match> lifetime(const Cursor& c) {
+  std::optional<Match> quote = c.punct('\'');
+  if (!quote || !quote->rest.is_kind(TokenKind::Ident)) return std::nullopt;
+  return Match{quote->first, quote->rest.pos(), quote->rest.next()};
 }
 
-bool is_colon(const Cursor& c) { return c.is_punct(':') && !c.is_op("::"); }
+std::optional<Match> colon(const Cursor& c) {
+  if (c.is_op(Op::PathSep)) return std::nullopt;
+  return c.punct(':');
+}
 
-bool is_assign(const Cursor& c) { return c.is_punct('=') && !c.is_op("==") && !c.is_op("=>"); }
+std::optional<Match> assign(const Cursor& c) {
+  if (c.is_op(Op::EqEq) || c.is_op(Op::FatArrow)) return std::nullopt;
+  return c.punct('=');
+}
 
 bool can_begin_expr(const Cursor& c) {
   if (c.eof()) return false;
@@ -140,20 +148,19 @@ bool can_begin_expr(const Cursor& c) {
 }
 
 Status skip_outer_attributes(Cursor& c) {
-  while (c.is_punct('#')) {
-    Cursor group = c.advanced();
+  while (std::optional<Match> hash = c.punct('#')) {
+    const Cursor group = hash->rest;
     if (!group.is_open(Delimiter::Bracket)) return expected(group, "`[`");
-    group.bump();
-    c = group;
+    c = group.next();
   }
   return success();
 }
 
 Status skip_block(Cursor& c) {
   if (!c.is_open(Delimiter::Brace)) return expected(c, "`{`");
-  c.bump();
+  c = c.next();
   return success();
 }
 
-}  // namespace detail
+}  // namespace internal
 }  // namespace zil
