@@ -54,10 +54,13 @@ constexpr bool sorted(const std::string_view* words, std::size_t count) {
 static_assert(sorted(kReserved, std::size(kReserved)),
               "kReserved must stay sorted for binary search");
 
-// Keywords that start an expression of their own.
+// Keywords that start an expression of their own, where any expression may
+// follow (after `return`, or as the end of a range), as in rustc: `become` and
+// `use` start one only where an expression is required.
 constexpr std::string_view kExprKeywords[] = {
-    "async", "break", "const",  "continue", "crate", "false", "for",  "if",     "let",   "loop",
-    "match", "move",  "return", "self",     "Self",  "super", "true", "unsafe", "while",
+    "async",  "break", "const", "continue", "crate",  "do",     "false", "for",
+    "if",     "let",   "loop",  "match",    "move",   "return", "self",  "Self",
+    "static", "super", "true",  "try",      "unsafe", "while",  "yield",
 };
 
 bool is_expr_keyword(std::string_view word) {

@@ -1,5 +1,7 @@
 // The Rust expression parser: finds exactly where an expression ends, for every
-// expression form of stable Rust, and keeps the structure key evaluation needs.
+// expression form rustc's parser reads, unstable ones included (so that rustc's
+// own feature gate speaks on stable Rust, and the expansion builds where the
+// feature is on), and keeps the structure key evaluation needs.
 #ifndef ZIL_MACROS_PARSER_H
 #define ZIL_MACROS_PARSER_H
 

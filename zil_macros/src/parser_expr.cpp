@@ -112,6 +112,7 @@ Result<Operand> parse_assoc(ParseContext& ctx, Cursor& c, Restrictions r, std::u
 Result<Operand> parse_unary(ParseContext& ctx, Cursor& c, Restrictions r);
 Result<Operand> parse_prefix_range(ParseContext& ctx, Cursor& c, Restrictions r,
                                    std::uint32_t begin);
+Status skip_match_arms(ParseContext& ctx, Cursor& c);
 
 Error no_range_end(const Match& op) {
   return Error::between(op.first, op.last, "inclusive range with no end");
@@ -216,11 +217,16 @@ bool is_tuple_index(const Cursor& c) {
   return first >= '0' && first <= '9';
 }
 
-// dot_suffix := 'await' | tuple_index | ident ('::' generic_args)? call_args?
+// dot_suffix := 'await' | 'use' | 'yield' | 'match' match_arms | tuple_index
+//             | ident ('::' generic_args)? call_args?
 Status skip_dot_suffix(ParseContext& ctx, Cursor& c) {
-  if (c.is_ident("await") || is_tuple_index(c)) {
+  if (c.is_ident("await") || c.is_ident("use") || c.is_ident("yield") || is_tuple_index(c)) {
     c = c.next();
     return success();
+  }
+  if (c.is_ident("match") && c.next().is_open(Delimiter::Brace)) {
+    c = c.next();
+    return skip_match_arms(ctx, c);
   }
   if (!is_plain_ident(c)) return expected(c, "identifier");
   c = c.next();
@@ -381,10 +387,25 @@ Status skip_closure_params(ParseContext& ctx, Cursor& c) {
                           [&](Cursor& item) { return skip_closure_param(ctx, item); });
 }
 
-// closure := 'async'? 'move'? closure_params ('->' type block | expr)
+// closure := closure_binder? 'const'? 'static'? ('async' 'gen'? | 'gen')? ('move' | 'use')?
+//            closure_params ('->' type block | expr)
+// closure_binder := 'for' generic_params
+// Only `|` (or `async`, `move`) starts a closure on stable Rust; the other
+// prefixes are unstable, and rustc's feature gate reports them.
 Result<Operand> parse_closure(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin) {
-  advance(c, c.ident("async"));
-  advance(c, c.ident("move"));
+  if (c.is_ident("for")) {
+    c = c.next();
+    Status binder = skip_generic_params(ctx, c);
+    if (!binder) return binder.take_error();
+  }
+  advance(c, c.ident("const"));
+  advance(c, c.ident("static"));
+  if (advance(c, c.ident("async"))) {
+    advance(c, c.ident("gen"));
+  } else {
+    advance(c, c.ident("gen"));
+  }
+  if (!advance(c, c.ident("move"))) advance(c, c.ident("use"));
   if (!c.is_punct('|')) return expected(c, "`|`");
   Status params = skip_closure_params(ctx, c);
   if (!params) return params.take_error();
@@ -400,14 +421,43 @@ Result<Operand> parse_closure(ParseContext& ctx, Cursor& c, Restrictions r, std:
   return other(begin, c.pos());
 }
 
-// async_expr := 'async' 'move'? block | closure
+// `for` starts a closure binder rather than a loop when generic parameters
+// follow it, told apart as rustc does: `for<>`, `for<'a`, `for<const`,
+// `for<#`, or `for<T` followed by `>`, `,`, `:` or `=`.
+bool at_closure_binder(const Cursor& c) {
+  if (!c.is_ident("for")) return false;
+  std::optional<Match> open = c.next().punct('<');
+  if (!open) return false;
+  const Cursor param = open->rest;
+  if (param.is_punct('>') || param.is_punct('#') || param.is_ident("const") || lifetime(param))
+    return true;
+  if (!param.is_kind(TokenKind::Ident)) return false;
+  const Cursor after = param.next();
+  return after.is_punct('>') || after.is_punct(',') || after.is_punct('=') || colon(after);
+}
+
+// The cursor past `word` and the capture clause after it (`gen move`, `async use`).
+Cursor past_capture(Cursor c) {
+  if (!advance(c, c.ident("move"))) advance(c, c.ident("use"));
+  return c;
+}
+
+// async_expr := 'async' 'gen'? ('move' | 'use')? block | closure
+// gen_block := 'gen' ('move' | 'use')? block
 Result<Operand> parse_async(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin) {
   Cursor look = c.next();
-  advance(look, look.ident("move"));
+  advance(look, look.ident("gen"));
+  look = past_capture(look);
   if (look.is_punct('|')) return parse_closure(ctx, c, r, begin);
   if (!look.is_open(Delimiter::Brace)) return expected(look, "`{` or `|`");
   c = look.next();
   return other(begin, c.pos());
+}
+
+// A `gen` block; `gen` is an identifier before the 2024 edition, where
+// `gen { ... }` reads as a struct literal that ends in the same place.
+bool at_gen_block(const Cursor& c) {
+  return c.is_ident("gen") && past_capture(c.next()).is_open(Delimiter::Brace);
 }
 
 // if_expr := 'if' expr_no_struct block ('else' (block | if_expr))?
@@ -428,7 +478,9 @@ Result<Operand> parse_if(ParseContext& ctx, Cursor& c, std::uint32_t begin) {
   return other(begin, c.pos(), /*block_like=*/true);
 }
 
-// match_arm := outer_attrs pattern ('if' expr)? '=>' expr (',' | <end> | <after a block-like body>)
+// match_arm := outer_attrs pattern ('if' expr)? ('=>' expr (',' | <end> | <after a block-like
+// body>)
+//              | ',' | <end>)
 Status skip_match_arm(ParseContext& ctx, Cursor& c) {
   Status attrs = skip_outer_attributes(c);
   if (!attrs) return attrs;
@@ -438,7 +490,12 @@ Status skip_match_arm(ParseContext& ctx, Cursor& c) {
     Status guard = skip_expr(ctx, c);
     if (!guard) return guard;
   }
-  if (!advance(c, c.op(Op::FatArrow))) return expected(c, "`=>`");
+  if (!advance(c, c.op(Op::FatArrow))) {
+    // An arm without a body: rustc reads one and accepts it after a never
+    // pattern (`Some(!),`), and reports it after any other pattern itself.
+    if (advance(c, c.punct(',')) || c.eof()) return success();
+    return expected(c, "`=>`");
+  }
   Result<Operand> body = parse_operand_expr(ctx, c, kArmBody);
   if (!body) return body.take_error();
   if (advance(c, c.punct(','))) return success();
@@ -446,19 +503,24 @@ Status skip_match_arm(ParseContext& ctx, Cursor& c) {
   return Error::at(c.here(), "expected `,`");
 }
 
-// match_expr := 'match' expr_no_struct '{' match_arm* '}'
-Result<Operand> parse_match(ParseContext& ctx, Cursor& c, std::uint32_t begin) {
-  c = c.next();
-  Status scrutinee = skip_expr(ctx, c, kNoStructLiteral);
-  if (!scrutinee) return scrutinee.take_error();
+// match_arms := '{' match_arm* '}'
+Status skip_match_arms(ParseContext& ctx, Cursor& c) {
   if (!c.is_open(Delimiter::Brace)) return expected(c, "`{`");
-  Status arms = ctx.parse_group(c, [&](Cursor& in) {
+  return ctx.parse_group(c, [&](Cursor& in) {
     while (!in.eof()) {
       Status arm = skip_match_arm(ctx, in);
       if (!arm) return arm;
     }
     return success();
   });
+}
+
+// match_expr := 'match' expr_no_struct match_arms
+Result<Operand> parse_match(ParseContext& ctx, Cursor& c, std::uint32_t begin) {
+  c = c.next();
+  Status scrutinee = skip_expr(ctx, c, kNoStructLiteral);
+  if (!scrutinee) return scrutinee.take_error();
+  Status arms = skip_match_arms(ctx, c);
   if (!arms) return arms.take_error();
   return other(begin, c.pos(), /*block_like=*/true);
 }
@@ -494,19 +556,50 @@ Result<Operand> parse_labeled(ParseContext& ctx, Cursor& c, std::uint32_t begin)
   return other(begin, c.pos(), /*block_like=*/true);
 }
 
-// jump_expr := 'return' expr? | 'break' lifetime? expr? | 'continue' lifetime?
+// jump_expr := ('return' | 'yield' | 'do' 'yeet') expr? | 'break' lifetime? expr?
+//            | 'continue' lifetime? | 'become' expr
 // Their values are full expressions, as in rustc, without the context's
 // restrictions; only a `{` after `break` in a condition starts the block.
 Result<Operand> parse_jump(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin) {
   std::string_view keyword = c.text();
   c = c.next();
-  if (keyword != "return") advance(c, lifetime(c));
+  if (keyword == "do") c = c.next();
+  if (keyword == "break" || keyword == "continue") advance(c, lifetime(c));
+  if (keyword == "become") {
+    Status call = skip_expr(ctx, c);
+    if (!call) return call.take_error();
+    return other(begin, c.pos());
+  }
   if (keyword == "continue" || !can_begin_expr(c)) return other(begin, c.pos());
   if (keyword == "break" && r.no_struct && c.is_open(Delimiter::Brace))
     return other(begin, c.pos());
   Status value = skip_expr(ctx, c);
   if (!value) return value.take_error();
   return other(begin, c.pos());
+}
+
+// try_block := 'try' ('bikeshed' type_no_bounds)? block
+Result<Operand> parse_try(ParseContext& ctx, Cursor& c, std::uint32_t begin) {
+  c = c.next();
+  if (advance(c, c.ident("bikeshed"))) {
+    Status type = skip_type(ctx, c, Plus::NotAllowed);
+    if (!type) return type.take_error();
+  }
+  Status block = skip_block(c);
+  if (!block) return block.take_error();
+  return other(begin, c.pos(), /*block_like=*/true);
+}
+
+// builtin_expr := 'builtin' '#' ident '(' ... ')'   (`builtin # offset_of(S, f)`)
+// The arguments are a type, an expression or a field path by construct, and
+// rustc reads them once they are in the expansion.
+std::optional<Cursor> after_builtin(const Cursor& c) {
+  if (!c.is_ident("builtin")) return std::nullopt;
+  std::optional<Match> hash = c.next().punct('#');
+  if (!hash || !hash->rest.is_kind(TokenKind::Ident)) return std::nullopt;
+  const Cursor args = hash->rest.next();
+  if (!args.is_open(Delimiter::Paren)) return std::nullopt;
+  return args.next();
 }
 
 // let_expr := 'let' pattern '=' assoc_expr   (the scrutinee binds tighter than `&&`,
@@ -530,16 +623,43 @@ Operand literal_operand(Cursor& c, std::uint32_t begin) {
   return literal;
 }
 
+// Where `const` starts a closure rather than a block, and `static` one at all.
+bool at_const_closure(const Cursor& c) {
+  const Cursor next = c.next();
+  return next.is_punct('|') || next.is_ident("move") || next.is_ident("static") ||
+         next.is_ident("use");
+}
+
+bool at_static_closure(const Cursor& c) {
+  const Cursor next = c.next();
+  return next.is_punct('|') || next.is_ident("move") || next.is_ident("async") ||
+         next.is_ident("gen") || next.is_ident("use");
+}
+
 // keyword_atom := 'true' | 'false' | if_expr | match_expr | loop_expr | while_expr
-//   | for_expr | 'unsafe' block | 'const' block | async_expr | closure | jump_expr
-//   | let_expr | '_' | path_expr
+//   | for_expr | 'unsafe' block | 'const' block | async_expr | gen_block | try_block
+//   | closure | jump_expr | let_expr | builtin_expr | '_' | path_expr
 Result<Operand> parse_ident_atom(ParseContext& ctx, Cursor& c, Restrictions r,
                                  std::uint32_t begin) {
   std::string_view word = c.text();
   if (word == "true" || word == "false") return literal_operand(c, begin);
   if (word == "if") return parse_if(ctx, c, begin);
   if (word == "match") return parse_match(ctx, c, begin);
+  if (at_closure_binder(c) || (word == "static" && at_static_closure(c)) ||
+      (word == "const" && at_const_closure(c)) || (word == "use" && c.next().is_punct('|'))) {
+    return parse_closure(ctx, c, r, begin);
+  }
   if (word == "loop" || word == "while" || word == "for") return parse_loop(ctx, c, begin);
+  if (word == "try" && (c.next().is_open(Delimiter::Brace) || c.next().is_ident("bikeshed")))
+    return parse_try(ctx, c, begin);
+  if (at_gen_block(c)) {
+    c = past_capture(c.next()).next();
+    return other(begin, c.pos());
+  }
+  if (std::optional<Cursor> after = after_builtin(c)) {
+    c = *after;
+    return other(begin, c.pos());
+  }
   if (word == "unsafe" || word == "const") {
     c = c.next();
     Status block = skip_block(c);
@@ -548,7 +668,8 @@ Result<Operand> parse_ident_atom(ParseContext& ctx, Cursor& c, Restrictions r,
   }
   if (word == "async") return parse_async(ctx, c, r, begin);
   if (word == "move") return parse_closure(ctx, c, r, begin);
-  if (word == "return" || word == "break" || word == "continue")
+  if (word == "return" || word == "break" || word == "continue" || word == "yield" ||
+      word == "become" || (word == "do" && c.next().is_ident("yeet")))
     return parse_jump(ctx, c, r, begin);
   if (word == "let") return parse_let(ctx, c, r, begin);
   if (word == "_") {
@@ -587,20 +708,25 @@ Result<Operand> parse_atom(ParseContext& ctx, Cursor& c, Restrictions r, std::ui
 }
 
 // postfix_expr := atom ('?' | '.' dot_suffix | call_args | index)*
-// After a bare block-like atom in a match arm only `.` and `?` continue it.
+// After a bare block-like atom in a match arm only `.` and `?` continue it;
+// a postfix `.match { ... }` is block-like too, as the `match` it stands for.
 Result<Operand> parse_postfix(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin) {
   Result<Operand> atom = parse_atom(ctx, c, r, begin);
   if (!atom) return atom;
   bool extended = false;
+  bool block_like = atom->block_like;
   for (;;) {
     if (advance(c, c.punct('?'))) {
       extended = true;
+      block_like = false;
       continue;
     }
     if (!c.is_op(Op::DotDot) && advance(c, c.punct('.'))) {
+      const bool postfix_match = c.is_ident("match") && c.next().is_open(Delimiter::Brace);
       Status suffix = skip_dot_suffix(ctx, c);
       if (!suffix) return suffix.take_error();
-    } else if (r.stmt && atom->block_like && !extended) {
+      block_like = postfix_match;
+    } else if (r.stmt && block_like) {
       break;
     } else if (c.is_open(Delimiter::Paren)) {
       Status args = skip_call_args(ctx, c);
@@ -614,7 +740,7 @@ Result<Operand> parse_postfix(ParseContext& ctx, Cursor& c, Restrictions r, std:
     extended = true;
   }
   if (!extended) return atom;
-  return other(begin, c.pos());
+  return other(begin, c.pos(), block_like);
 }
 
 ExprForm prefix_form(char op) {
@@ -628,14 +754,13 @@ ExprForm prefix_form(char op) {
   }
 }
 
-// borrow := '&' ('mut' | 'raw' ('const' | 'mut'))? (prefix_range | unary_expr)
+// borrow := '&' ('mut' | ('raw' | 'pin') ('const' | 'mut'))? (prefix_range | unary_expr)
 // `&&x` arrives as two `&` tokens: two borrows.
 Result<Operand> parse_borrow(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin) {
   c = c.next();
-  if (!advance(c, c.ident("mut")) && c.is_ident("raw")) {
-    Cursor after_raw = c.next();
-    if (advance(after_raw, after_raw.ident("const")) || advance(after_raw, after_raw.ident("mut")))
-      c = after_raw;
+  if (!advance(c, c.ident("mut")) && (c.is_ident("raw") || c.is_ident("pin"))) {
+    Cursor after = c.next();
+    if (advance(after, after.ident("const")) || advance(after, after.ident("mut"))) c = after;
   }
   Result<Operand> operand =
       c.is_op(Op::DotDot) ? parse_prefix_range(ctx, c, r, c.pos()) : parse_unary(ctx, c, r);

@@ -111,6 +111,10 @@ enum class PathStyle : std::uint8_t { Expr, Type };
 Status skip_path(ParseContext& ctx, Cursor& c, PathStyle style);
 Status skip_qualified_path(ParseContext& ctx, Cursor& c, PathStyle style);
 Status skip_generic_args(ParseContext& ctx, Cursor& c);
+// generic_params := '<' (generic_param (',' generic_param)* ','?)? '>'
+Status skip_generic_params(ParseContext& ctx, Cursor& c);
+// Steps over `pin const` or `pin mut` after a `&` (pinned references).
+void skip_pin(Cursor& c);
 // Where a type may be followed by `+ Bound` (`dyn A + B`), and where not
 // (after `as`, `&` or `->`).
 enum class Plus : std::uint8_t { Allowed, NotAllowed };

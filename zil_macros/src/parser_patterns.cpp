@@ -33,21 +33,41 @@ Status skip_range_tail(ParseContext& ctx, Cursor& c) {
   return skip_range_end(ctx, c);
 }
 
+// guarded_pattern := pattern ('if' expr)?
+// A guard inside a pattern (`Some(x if x > 0)`) stands where a list holds its
+// patterns: in tuple, slice and tuple-struct patterns and struct fields.
+Status skip_guarded_pattern(ParseContext& ctx, Cursor& c) {
+  Status pattern = skip_pattern(ctx, c, Alternatives::Allowed);
+  if (!pattern) return pattern;
+  if (!advance(c, c.ident("if"))) return success();
+  return skip_expr(ctx, c);
+}
+
 // A list of patterns filling a group: tuple, slice and tuple-struct patterns.
 Status skip_pattern_list(ParseContext& ctx, Cursor& c) {
   return ctx.parse_group(c, [&](Cursor& in) {
-    return parse_comma_list(
-        in, kToEnd, [&](Cursor& item) { return skip_pattern(ctx, item, Alternatives::Allowed); });
+    return parse_comma_list(in, kToEnd,
+                            [&](Cursor& item) { return skip_guarded_pattern(ctx, item); });
   });
 }
 
-// field_pattern := outer_attrs ('..' | 'ref'? 'mut'? ident | (ident | tuple_index) ':' pattern)
+// binding_mode := 'mut'? 'ref' ('mut' | 'pin' ('const' | 'mut'))? | 'mut'
+// Says whether there was one.
+bool skip_binding_mode(Cursor& c) {
+  const bool mutable_binding = advance(c, c.ident("mut"));
+  if (!advance(c, c.ident("ref"))) return mutable_binding;
+  if (!advance(c, c.ident("mut"))) skip_pin(c);
+  return true;
+}
+
+// field_pattern := outer_attrs ('..' | 'box'? binding_mode? ident
+//                  | (ident | tuple_index) ':' guarded_pattern)
 Status skip_field_pattern(ParseContext& ctx, Cursor& c) {
   Status attrs = skip_outer_attributes(c);
   if (!attrs) return attrs;
   if (advance(c, c.op(Op::DotDot))) return success();
-  bool by_ref = advance(c, c.ident("ref"));
-  bool binding = advance(c, c.ident("mut")) || by_ref;
+  bool boxed = advance(c, c.ident("box"));
+  bool binding = skip_binding_mode(c) || boxed;
   bool named = is_plain_ident(c);
   if (!named && (binding || !c.is_kind(TokenKind::Literal))) return expected(c, "identifier");
   c = c.next();
@@ -55,7 +75,7 @@ Status skip_field_pattern(ParseContext& ctx, Cursor& c) {
     if (!named) return expected(c, "`:`");
     return success();
   }
-  return skip_pattern(ctx, c, Alternatives::Allowed);
+  return skip_guarded_pattern(ctx, c);
 }
 
 // struct_pattern_body := '{' (field_pattern (',' field_pattern)* ','?)? '}'
@@ -97,10 +117,9 @@ bool is_binding_ident(const Cursor& c) {
          !next.is_open(Delimiter::Brace) && !after_macro_call(next);
 }
 
-// binding := 'ref'? 'mut'? ident ('@' pattern_no_top_alt | range_tail)
+// binding := binding_mode? ident ('@' pattern_no_top_alt | range_tail)
 Status skip_binding(ParseContext& ctx, Cursor& c) {
-  bool by_ref = advance(c, c.ident("ref"));
-  bool annotated = advance(c, c.ident("mut")) || by_ref;
+  bool annotated = skip_binding_mode(c);
   if (!is_plain_ident(c)) return expected(c, "identifier");
   c = c.next();
   if (advance(c, c.punct('@'))) return skip_pattern_no_alt(ctx, c);
@@ -117,8 +136,10 @@ Status skip_group_pattern(ParseContext& ctx, Cursor& c) {
   return skip_range_tail(ctx, c);
 }
 
-// punct_pattern := '-' literal range_tail | '&' 'mut'? pattern_no_top_alt
-//                | '..=' range_end | '..' | qualified_path ... | '::' path ...
+// punct_pattern := '-' literal range_tail | '&' ('mut' | 'pin' ('const' | 'mut'))?
+//                  pattern_no_top_alt | '..=' range_end | '..' | '!'
+//                | qualified_path ... | '::' path ...
+// `!` is the never pattern.
 // `&&p` arrives as two `&` tokens: two reference patterns.
 Status skip_punct_pattern(ParseContext& ctx, Cursor& c) {
   if (advance(c, c.punct('-'))) {
@@ -126,9 +147,10 @@ Status skip_punct_pattern(ParseContext& ctx, Cursor& c) {
     return skip_range_tail(ctx, c);
   }
   if (advance(c, c.punct('&'))) {
-    advance(c, c.ident("mut"));
+    if (!advance(c, c.ident("mut"))) skip_pin(c);
     return skip_pattern_no_alt(ctx, c);
   }
+  if (advance(c, c.punct('!'))) return success();
   if (advance(c, c.op(Op::DotDotEq))) return skip_range_end(ctx, c);
   if (advance(c, c.op(Op::DotDot))) return success();
   if (c.is_punct('<') || c.is_op(Op::PathSep)) return skip_path_pattern(ctx, c);
@@ -136,7 +158,10 @@ Status skip_punct_pattern(ParseContext& ctx, Cursor& c) {
 }
 
 // pattern_no_top_alt := literal range_tail | 'true' | 'false' | '_' | binding
+//                     | 'box' pattern_no_top_alt | 'const' block range_tail
 //                     | path_pattern | group_pattern | punct_pattern
+// rustc parses an inline `const` block as a pattern and then refuses it with a
+// message of its own, which it gives once the block is in the expansion.
 Status skip_pattern_no_alt(ParseContext& ctx, Cursor& c) {
   Nesting nesting(ctx);
   if (nesting.too_deep()) return too_deep(c);
@@ -153,6 +178,11 @@ Status skip_pattern_no_alt(ParseContext& ctx, Cursor& c) {
     case TokenKind::Ident:
       if (advance(c, c.ident("_")) || advance(c, c.ident("true")) || advance(c, c.ident("false"))) {
         return success();
+      }
+      if (advance(c, c.ident("box"))) return skip_pattern_no_alt(ctx, c);
+      if (c.is_ident("const") && c.next().is_open(Delimiter::Brace)) {
+        c = c.next().next();
+        return skip_range_tail(ctx, c);
       }
       if (c.is_ident("ref") || c.is_ident("mut") || is_binding_ident(c))
         return skip_binding(ctx, c);

@@ -11,11 +11,14 @@ bool opens_type_args(const Cursor& c) {
   return c.is_punct('<') && !c.is_op(Op::Le) && !c.is_op(Op::ShlEq);
 }
 
-// fn_args := '(' (type (',' type)* ','?)? ')' ('->' type_no_bounds)?   (`Fn(A) -> B`)
+// fn_args := '(' (fn_arg (',' fn_arg)* ','?)? ')' ('->' type_no_bounds)?   (`Fn(A) -> B`)
+// fn_arg := type | '..'   (`T::method(..)`, the return type of a method)
 Status skip_fn_args(ParseContext& ctx, Cursor& c) {
   Status args = ctx.parse_group(c, [&](Cursor& in) {
-    return parse_comma_list(in, kToEnd,
-                            [&](Cursor& item) { return skip_type(ctx, item, Plus::Allowed); });
+    return parse_comma_list(in, kToEnd, [&](Cursor& item) {
+      if (advance(item, item.op(Op::DotDot))) return success();
+      return skip_type(ctx, item, Plus::Allowed);
+    });
   });
   if (!args) return args;
   if (!advance(c, c.op(Op::RArrow))) return success();
@@ -114,19 +117,25 @@ Status skip_angle_list(Cursor& c, SkipItem&& skip_item) {
   return parse_comma_list(c, ListEnd{'>'}, skip_item);
 }
 
-Status skip_generic_params(ParseContext& ctx, Cursor& c) {
-  if (!c.is_punct('<')) return expected(c, "`<`");
-  return skip_angle_list(c, [&](Cursor& item) { return skip_generic_param(ctx, item); });
-}
-
 // for_binder := 'for' generic_params
 Status skip_for_binder(ParseContext& ctx, Cursor& c) {
   c = c.next();
   return skip_generic_params(ctx, c);
 }
 
+// bound_modifiers := ('?' | '!' | '~' 'const' | '[' 'const' ']' | 'const' | 'async')*
+bool at_bound_modifier(const Cursor& c) {
+  return c.is_punct('?') || c.is_punct('!') || c.is_punct('~') || c.is_open(Delimiter::Bracket) ||
+         c.is_ident("const") || c.is_ident("async");
+}
+
+void skip_bound_modifiers(Cursor& c) {
+  while (at_bound_modifier(c)) c = c.next();
+}
+
 // bound := lifetime | '(' bound ')' | 'use' generic_args
-//        | ('?' | '~' 'const' | 'const' | 'async')* for_binder? type_path
+//        | bound_modifiers for_binder? bound_modifiers type_path
+// rustc wants the binder first; either order is read, and rustc reports the other.
 Status skip_bound(ParseContext& ctx, Cursor& c) {
   Nesting nesting(ctx);
   if (nesting.too_deep()) return too_deep(c);
@@ -138,11 +147,11 @@ Status skip_bound(ParseContext& ctx, Cursor& c) {
     c = c.next();
     return skip_generic_args(ctx, c);
   }
-  while (c.is_punct('?') || c.is_punct('~') || c.is_ident("const") || c.is_ident("async"))
-    c = c.next();
+  skip_bound_modifiers(c);
   if (c.is_ident("for")) {
     Status binder = skip_for_binder(ctx, c);
     if (!binder) return binder;
+    skip_bound_modifiers(c);
   }
   if (c.is_op(Op::PathSep) || is_path_ident(c)) return skip_path(ctx, c, PathStyle::Type);
   if (c.is_punct('<')) return skip_qualified_path(ctx, c, PathStyle::Type);
@@ -150,9 +159,8 @@ Status skip_bound(ParseContext& ctx, Cursor& c) {
 }
 
 bool can_begin_bound(const Cursor& c) {
-  return lifetime(c) || c.is_open(Delimiter::Paren) || c.is_punct('?') || c.is_punct('~') ||
-         c.is_punct('<') || c.is_op(Op::PathSep) || c.is_ident("for") || c.is_ident("const") ||
-         c.is_ident("async") || c.is_ident("use") || is_path_ident(c);
+  return lifetime(c) || c.is_open(Delimiter::Paren) || at_bound_modifier(c) || c.is_punct('<') ||
+         c.is_op(Op::PathSep) || c.is_ident("for") || c.is_ident("use") || is_path_ident(c);
 }
 
 // bounds := bound ('+' bound?)*   (one bound only where `+` is not allowed)
@@ -236,8 +244,19 @@ bool at_fn_ptr(const Cursor& c) {
 }
 
 // keyword_type := '_' | ('impl' | 'dyn') bounds | fn_ptr | for_binder (fn_ptr | bounds)
+//               | 'unsafe' generic_params type | 'typeof' '(' expr ')'
 Status skip_keyword_type(ParseContext& ctx, Cursor& c, Plus plus) {
   if (advance(c, c.ident("_"))) return success();
+  if (c.is_ident("unsafe") && c.next().is_punct('<')) {
+    c = c.next();
+    Status binder = skip_generic_params(ctx, c);
+    if (!binder) return binder;
+    return skip_type(ctx, c, plus);
+  }
+  if (c.is_ident("typeof") && c.next().is_open(Delimiter::Paren)) {
+    c = c.next();
+    return ctx.parse_group(c, [&](Cursor& in) { return skip_expr(ctx, in); });
+  }
   if (advance(c, c.ident("impl")) || advance(c, c.ident("dyn"))) return skip_bounds(ctx, c, plus);
   if (c.is_ident("for")) {
     Status binder = skip_for_binder(ctx, c);
@@ -250,6 +269,17 @@ Status skip_keyword_type(ParseContext& ctx, Cursor& c, Plus plus) {
 }
 
 }  // namespace
+
+Status skip_generic_params(ParseContext& ctx, Cursor& c) {
+  if (!c.is_punct('<')) return expected(c, "`<`");
+  return skip_angle_list(c, [&](Cursor& item) { return skip_generic_param(ctx, item); });
+}
+
+void skip_pin(Cursor& c) {
+  if (!c.is_ident("pin")) return;
+  const Cursor after = c.next();
+  if (after.is_ident("const") || after.is_ident("mut")) c = after.next();
+}
 
 // path := '::'? path_segments
 Status skip_path(ParseContext& ctx, Cursor& c, PathStyle style) {
@@ -276,7 +306,7 @@ Status skip_generic_args(ParseContext& ctx, Cursor& c) {
   return skip_angle_list(c, [&](Cursor& item) { return skip_generic_arg(ctx, item); });
 }
 
-// type := group_type | '!' | '&' lifetime? 'mut'? type_no_bounds
+// type := group_type | '!' | '&' lifetime? ('mut' | 'pin' ('const' | 'mut'))? type_no_bounds
 //       | '*' ('const' | 'mut') type_no_bounds | path_type | keyword_type
 // `&&T` arrives as two `&` tokens: two references.
 Status skip_type(ParseContext& ctx, Cursor& c, Plus plus) {
@@ -287,7 +317,7 @@ Status skip_type(ParseContext& ctx, Cursor& c, Plus plus) {
   if (advance(c, c.punct('!'))) return success();
   if (advance(c, c.punct('&'))) {
     advance(c, lifetime(c));
-    advance(c, c.ident("mut"));
+    if (!advance(c, c.ident("mut"))) skip_pin(c);
     return skip_type(ctx, c, Plus::NotAllowed);
   }
   if (advance(c, c.punct('*'))) {
