@@ -102,6 +102,8 @@ Error expected(const Cursor& c, std::string_view what) {
 
 Error too_deep(const Cursor& c) { return too_deep_error(c.here()); }
 
+bool is_too_deep(const Error& error) { return error.message == too_deep_error(0).message; }
+
 bool is_reserved(std::string_view word) {
   return std::binary_search(std::begin(kReserved), std::end(kReserved), word);
 }

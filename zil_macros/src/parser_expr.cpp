@@ -3,6 +3,7 @@
 // the atoms, with the block-like and keyword forms.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -118,11 +119,52 @@ Error no_range_end(const Match& op) {
   return Error::between(op.first, op.last, "inclusive range with no end");
 }
 
+// The text of a path as a message names it: `u8`, `std::vec::Vec`.
+std::string path_text(const TokenBuffer& buffer, std::uint32_t begin, std::uint32_t end) {
+  std::string text;
+  for (std::uint32_t i = begin; i < end; ++i) {
+    const Token& token = buffer[i];
+    if (token.kind == TokenKind::Punct) {
+      text += token.punct;
+      if (token.punct == ',') text += ' ';
+    } else {
+      text += buffer.text(i);
+    }
+  }
+  return text;
+}
+
+// cast_type := type_no_bounds
+// A `<` after the path of a cast type opens generic arguments, in rustc as
+// here, so `a as u8 < b` reads `u8<b` as a type. When that type fails, rustc
+// reads the path alone again and, if a `<` or `<<` follows it, reports that
+// instead of the type's error, on the `<`; so does this parser.
+Status skip_cast_type(ParseContext& ctx, Cursor& c) {
+  const Cursor start = c;
+  Status type = skip_type(ctx, c, Plus::NotAllowed);
+  if (type || is_too_deep(type.error())) return type;
+  if (!is_path_ident(start) && !start.is_op(Op::PathSep)) return type;
+  Cursor after_path = start;
+  if (!skip_path(ctx, after_path, PathStyle::Expr)) return type;
+  const std::string path = path_text(ctx.buffer, start.pos(), after_path.pos());
+  if (std::optional<Match> shift = after_path.op(Op::Shl)) {
+    if (after_path.is_op(Op::ShlEq)) return type;
+    return Error::between(
+        shift->first, shift->last,
+        "`<<` is interpreted as a start of generic arguments for `" + path + "`, not a shift");
+  }
+  if (after_path.is_punct('<') && !after_path.is_op(Op::Le)) {
+    return Error::at(after_path.pos(), "`<` is interpreted as a start of generic arguments for `" +
+                                           path + "`, not a comparison");
+  }
+  return type;
+}
+
 // The right operand of `found`, which the cursor has just passed.
 Status skip_binary_operand(ParseContext& ctx, Cursor& c, Restrictions r, const FoundOp& found) {
   switch (found.op.kind) {
     case OpKind::Cast:
-      return skip_type(ctx, c, Plus::NotAllowed);
+      return skip_cast_type(ctx, c);
     case OpKind::Range:
       if (!can_begin_range_end(c, r)) return success();
       return discard(parse_assoc(ctx, c, r, kPrecRange + 1));

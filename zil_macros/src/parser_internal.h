@@ -67,6 +67,9 @@ class Nesting {
 Error expected(const Cursor& c, std::string_view what);
 // The nesting limit, at the token where it was hit.
 Error too_deep(const Cursor& c);
+// True for an error made by too_deep: a parse that tries one reading and then
+// another must give this one up at once.
+bool is_too_deep(const Error& error);
 
 inline Expr other_expr(std::uint32_t begin, std::uint32_t end) {
   Expr e;

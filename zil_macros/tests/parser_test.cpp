@@ -421,6 +421,38 @@ TEST(ParseExpr, KeywordsOfTheNewFormsAloneKeepTheirErrors) {
   }
 }
 
+// A `<` after a cast type's path opens generic arguments, as in rustc; when
+// they fail, the error is rustc's, on the `<` (or `<<`), not the type's.
+TEST(ParseExpr, CastThenLessThanReportsOnTheLessThan) {
+  constexpr const char* kCompare =
+      "`<` is interpreted as a start of generic arguments for `u8`, not a comparison";
+  const ErrorCase cases[] = {
+      {"a as u8 < b", kCompare, "<"},
+      {"(a as u8 < b, 1)", kCompare, "<"},
+      {"a as u8 < b + 1", kCompare, "<"},
+      {"a as u8 << b", "`<<` is interpreted as a start of generic arguments for `u8`, not a shift",
+       "<<"},
+      {"a as ::std::vec::Vec<u8 < b",
+       "`<` is interpreted as a start of generic arguments for `::std::vec::Vec`, not a "
+       "comparison",
+       "<"},
+      // The type does not start with a path: its own error.
+      {"a as &u8 < b", "unexpected end of input, expected `>`", "<call site>"},
+      {"a as (u8) < b < c", "comparison operators cannot be chained", "<"},
+  };
+  for (const ErrorCase& test : cases) {
+    SCOPED_TRACE(test.text);
+    Outcome got = run(test.text);
+    ASSERT_FALSE(got.ok) << "parsed up to: " << got.rest;
+    EXPECT_EQ(got.message, test.message);
+    EXPECT_EQ(got.at, test.at);
+  }
+  // Generic arguments that do parse make a type, as in rustc, and a `<` after
+  // no path compares.
+  EXPECT_EQ(run("a as u8 < b > 1").rest, "1");
+  EXPECT_EQ(run("a as [u8] < b").rest, "");
+}
+
 // The end of a group's contents is reported on the group's Close token.
 TEST(ParseExpr, EndOfAGroupIsItsCloseToken) {
   LexResult lexed = lex("f(1 +)");
