@@ -55,8 +55,6 @@ class Cursor {
   inline std::optional<Match> punct(char c) const;
   inline std::optional<Match> op(Op op) const;
   inline std::optional<Match> ident(std::string_view word) const;
-  // Any one token tree; requires nothing of it, only !eof().
-  inline std::optional<Match> tree() const;
   inline std::optional<Match> literal() const;
 
  private:
@@ -116,11 +114,6 @@ std::optional<Match> Cursor::op(Op op) const {
 std::optional<Match> Cursor::ident(std::string_view word) const {
   if (!is_ident(word)) return std::nullopt;
   return matched(pos_, pos_ + 1);
-}
-
-std::optional<Match> Cursor::tree() const {
-  if (eof()) return std::nullopt;
-  return matched(pos_, buffer_->tree_end(pos_));
 }
 
 std::optional<Match> Cursor::literal() const {

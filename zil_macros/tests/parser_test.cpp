@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -97,6 +98,18 @@ struct EndCase {
   const char* text;
   const char* rest;
 };
+
+// Each text parses as one expression with `rest` after it, no token left in a group.
+template <std::size_t N>
+void expect_ends(const EndCase (&cases)[N]) {
+  for (const EndCase& test : cases) {
+    SCOPED_TRACE(test.text);
+    Outcome got = run(test.text);
+    ASSERT_TRUE(got.ok) << got.message << " at " << got.at;
+    EXPECT_EQ(got.rest, test.rest);
+    EXPECT_EQ(got.leftover, "");
+  }
+}
 
 // Where one expression of a map or set body ends: what follows it is the rest.
 TEST(ParseExpr, EndsWhereTheExpressionEnds) {
@@ -207,13 +220,7 @@ TEST(ParseExpr, EndsWhereTheExpressionEnds) {
       {"(a, b), (), (a,)", ", (), (a,)"},
       {"a, b", ", b"},
   };
-  for (const EndCase& test : cases) {
-    SCOPED_TRACE(test.text);
-    Outcome got = run(test.text);
-    ASSERT_TRUE(got.ok) << got.message << " at " << got.at;
-    EXPECT_EQ(got.rest, test.rest);
-    EXPECT_EQ(got.leftover, "");
-  }
+  expect_ends(cases);
 }
 
 // Forms that rustc's parser reads behind a feature gate (or reads and then
@@ -284,13 +291,7 @@ TEST(ParseExpr, ReadsTheFormsRustcParsesBehindAFeatureGate) {
       {"match x { S { box a, mut ref b } => 1, &pin mut (a, b) => 2, &pin const c => 3 }, 1",
        ", 1"},
   };
-  for (const EndCase& test : cases) {
-    SCOPED_TRACE(test.text);
-    Outcome got = run(test.text);
-    ASSERT_TRUE(got.ok) << got.message << " at " << got.at;
-    EXPECT_EQ(got.rest, test.rest);
-    EXPECT_EQ(got.leftover, "");
-  }
+  expect_ends(cases);
 }
 
 struct ShapeCase {
@@ -344,6 +345,18 @@ struct ErrorCase {
   const char* at;
 };
 
+// Each text fails with `message` on the text `at`.
+template <std::size_t N>
+void expect_errors(const ErrorCase (&cases)[N]) {
+  for (const ErrorCase& test : cases) {
+    SCOPED_TRACE(test.text);
+    Outcome got = run(test.text);
+    ASSERT_FALSE(got.ok) << "parsed up to: " << got.rest;
+    EXPECT_EQ(got.message, test.message);
+    EXPECT_EQ(got.at, test.at);
+  }
+}
+
 TEST(ParseExpr, ReportsTheFirstErrorOnTheTokenAtFault) {
   constexpr const char* kExpr = "expected an expression";
   constexpr const char* kEnd = "unexpected end of input, expected an expression";
@@ -388,13 +401,7 @@ TEST(ParseExpr, ReportsTheFirstErrorOnTheTokenAtFault) {
       {"..=", "inclusive range with no end", "..="},
       {"a..=, 1", "inclusive range with no end", "..="},
   };
-  for (const ErrorCase& test : cases) {
-    SCOPED_TRACE(test.text);
-    Outcome got = run(test.text);
-    ASSERT_FALSE(got.ok) << "parsed up to: " << got.rest;
-    EXPECT_EQ(got.message, test.message);
-    EXPECT_EQ(got.at, test.at);
-  }
+  expect_errors(cases);
 }
 
 // Near the new forms, what is no such form keeps its message.
@@ -412,13 +419,7 @@ TEST(ParseExpr, KeywordsOfTheNewFormsAloneKeepTheirErrors) {
       {"x.match", "expected identifier", "match"},
       {"for<'a> x", "expected `|`", "x"},
   };
-  for (const ErrorCase& test : cases) {
-    SCOPED_TRACE(test.text);
-    Outcome got = run(test.text);
-    ASSERT_FALSE(got.ok) << "parsed up to: " << got.rest;
-    EXPECT_EQ(got.message, test.message);
-    EXPECT_EQ(got.at, test.at);
-  }
+  expect_errors(cases);
 }
 
 // A `<` after a cast type's path opens generic arguments, as in rustc; when
@@ -440,13 +441,7 @@ TEST(ParseExpr, CastThenLessThanReportsOnTheLessThan) {
       {"a as &u8 < b", "unexpected end of input, expected `>`", "<call site>"},
       {"a as (u8) < b < c", "comparison operators cannot be chained", "<"},
   };
-  for (const ErrorCase& test : cases) {
-    SCOPED_TRACE(test.text);
-    Outcome got = run(test.text);
-    ASSERT_FALSE(got.ok) << "parsed up to: " << got.rest;
-    EXPECT_EQ(got.message, test.message);
-    EXPECT_EQ(got.at, test.at);
-  }
+  expect_errors(cases);
   // Generic arguments that do parse make a type, as in rustc, and a `<` after
   // no path compares.
   EXPECT_EQ(run("a as u8 < b > 1").rest, "1");
