@@ -53,13 +53,15 @@ Status skip_path_segments(ParseContext& ctx, Cursor& c, PathStyle style) {
   }
 }
 
-// const_arg := block | '-'? literal | 'true' | 'false'
+// const_arg := 'const'? block | '-'? literal | 'true' | 'false'
 bool at_const_arg(const Cursor& c) {
   return c.is_kind(TokenKind::Literal) || c.is_punct('-') || c.is_open(Delimiter::Brace) ||
-         c.is_ident("true") || c.is_ident("false");
+         c.is_ident("true") || c.is_ident("false") ||
+         (c.is_ident("const") && c.next().is_open(Delimiter::Brace));
 }
 
 Status skip_const_arg(Cursor& c) {
+  advance(c, c.ident("const"));
   if (advance(c, c.punct('-'))) {
     if (!c.is_kind(TokenKind::Literal)) return expected(c, "a literal");
   }
@@ -186,9 +188,11 @@ Status skip_fn_ptr_param(ParseContext& ctx, Cursor& c) {
   return skip_type(ctx, c, Plus::Allowed);
 }
 
-// fn_ptr := 'unsafe'? ('extern' abi?)? 'fn' '(' fn_ptr_params ')' ('->' type_no_bounds)?
+// fn_ptr := ('unsafe' | 'safe')? ('extern' abi?)? 'fn' '(' fn_ptr_params ')'
+//           ('->' type_no_bounds)?
+// rustc reads `safe` there and then refuses it with a message of its own.
 Status skip_fn_ptr(ParseContext& ctx, Cursor& c) {
-  advance(c, c.ident("unsafe"));
+  if (!advance(c, c.ident("unsafe"))) advance(c, c.ident("safe"));
   if (advance(c, c.ident("extern"))) advance(c, c.literal());
   if (!advance(c, c.ident("fn"))) return expected(c, "`fn`");
   if (!c.is_open(Delimiter::Paren)) return expected(c, "`(`");
@@ -240,6 +244,7 @@ Status skip_path_type(ParseContext& ctx, Cursor& c, Plus plus) {
 }
 
 bool at_fn_ptr(const Cursor& c) {
+  if (c.is_ident("safe")) return c.next().is_ident("fn") || c.next().is_ident("extern");
   return c.is_ident("fn") || c.is_ident("unsafe") || c.is_ident("extern");
 }
 

@@ -278,6 +278,9 @@ TEST(ParseExpr, ReadsTheFormsRustcParsesBehindAFeatureGate) {
       {"f::<impl [const] Tr + ~const Tr + const Tr>(), 1", ", 1"},
       {"f::<impl for<'a> [const] async ?Tr + !Send>(), 1", ", 1"},
       {"f::<Box<dyn !Send>>(), 1", ", 1"},
+      {"f::<const { N + 1 }>(), 1", ", 1"},
+      {"x as safe extern \"C\" fn(), 1", ", 1"},
+      {"x as safe, 1", ", 1"},
       {"f::<impl Tr<f(..): Send>, T::f(..), <T as Tr>::f(..)>(), 1", ", 1"},
       // Patterns.
       {"|box x| x, 1", ", 1"},
