@@ -429,6 +429,12 @@ Status skip_closure_params(ParseContext& ctx, Cursor& c) {
                           [&](Cursor& item) { return skip_closure_param(ctx, item); });
 }
 
+// The cursor past the capture clause (`move` or `use`) at `c`, if there is one.
+Cursor past_capture(Cursor c) {
+  if (!advance(c, c.ident("move"))) advance(c, c.ident("use"));
+  return c;
+}
+
 // closure := closure_binder? 'const'? 'static'? ('async' 'gen'? | 'gen')? ('move' | 'use')?
 //            closure_params ('->' type block | expr)
 // closure_binder := 'for' generic_params
@@ -442,12 +448,9 @@ Result<Operand> parse_closure(ParseContext& ctx, Cursor& c, Restrictions r, std:
   }
   advance(c, c.ident("const"));
   advance(c, c.ident("static"));
-  if (advance(c, c.ident("async"))) {
-    advance(c, c.ident("gen"));
-  } else {
-    advance(c, c.ident("gen"));
-  }
-  if (!advance(c, c.ident("move"))) advance(c, c.ident("use"));
+  advance(c, c.ident("async"));
+  advance(c, c.ident("gen"));
+  c = past_capture(c);
   if (!c.is_punct('|')) return expected(c, "`|`");
   Status params = skip_closure_params(ctx, c);
   if (!params) return params.take_error();
@@ -476,12 +479,6 @@ bool at_closure_binder(const Cursor& c) {
   if (!param.is_kind(TokenKind::Ident)) return false;
   const Cursor after = param.next();
   return after.is_punct('>') || after.is_punct(',') || after.is_punct('=') || colon(after);
-}
-
-// The cursor past `word` and the capture clause after it (`gen move`, `async use`).
-Cursor past_capture(Cursor c) {
-  if (!advance(c, c.ident("move"))) advance(c, c.ident("use"));
-  return c;
 }
 
 // async_expr := 'async' 'gen'? ('move' | 'use')? block | closure
