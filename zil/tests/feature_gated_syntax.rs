@@ -1,5 +1,6 @@
 //! Values written with syntax that rustc parses behind a feature gate expand
-//! and build once the features are on. Nightly only:
+//! and build once the features are on. Nightly only (scripts/test-all runs it
+//! where a nightly toolchain is installed):
 //!
 //! ```text
 //! RUSTFLAGS="--cfg zil_nightly" rustup run nightly cargo test -p zil-maps --test feature_gated_syntax
