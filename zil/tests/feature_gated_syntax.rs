@@ -7,8 +7,9 @@
 //! ```
 //!
 //! (`builtin # offset_of` is left out: this nightly's code generation stops on
-//! it in a closure, as it does in plain code.) On stable Rust the crate is empty; tests/ui/feature_gated_syntax.rs shows
-//! rustc's feature-gate errors coming through the macro there.
+//! it in a closure, as it does in plain code.) On stable Rust the crate is
+//! empty; tests/ui/feature_gated_syntax.rs shows rustc's feature-gate errors
+//! coming through the macro there.
 #![allow(unexpected_cfgs)]
 #![cfg(zil_nightly)]
 #![feature(
