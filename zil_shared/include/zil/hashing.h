@@ -22,16 +22,18 @@ struct U128 {
   std::uint64_t lo = 0;
   std::uint64_t hi = 0;
 
-  friend bool operator==(const U128& a, const U128& b) { return a.lo == b.lo && a.hi == b.hi; }
-  friend bool operator!=(const U128& a, const U128& b) { return !(a == b); }
+  friend constexpr bool operator==(const U128& a, const U128& b) {
+    return a.lo == b.lo && a.hi == b.hi;
+  }
+  friend constexpr bool operator!=(const U128& a, const U128& b) { return !(a == b); }
 };
 
 // Signed 128-bit integer held as its two's-complement bit pattern.
 struct I128 {
   U128 bits;
 
-  friend bool operator==(const I128& a, const I128& b) { return a.bits == b.bits; }
-  friend bool operator!=(const I128& a, const I128& b) { return !(a == b); }
+  friend constexpr bool operator==(const I128& a, const I128& b) { return a.bits == b.bits; }
+  friend constexpr bool operator!=(const I128& a, const I128& b) { return !(a == b); }
 };
 
 // A non-owning view of bytes.
@@ -137,10 +139,10 @@ struct Hashes {
   std::uint32_t scale = 0;   // multiplied by d1
   std::uint32_t offset = 0;  // added to the displacement
 
-  friend bool operator==(const Hashes& a, const Hashes& b) {
+  friend constexpr bool operator==(const Hashes& a, const Hashes& b) {
     return a.select == b.select && a.scale == b.scale && a.offset == b.offset;
   }
-  friend bool operator!=(const Hashes& a, const Hashes& b) { return !(a == b); }
+  friend constexpr bool operator!=(const Hashes& a, const Hashes& b) { return !(a == b); }
 };
 
 // ZilHash: `zil_hash(value, hasher)` feeds the value's hash input to any hasher
