@@ -20,3 +20,12 @@ if(ZIL_BUILD_TESTS)
     ZIL_WORK_DIR="${CMAKE_CURRENT_BINARY_DIR}/zil_table_work")
   gtest_discover_tests(zil_table_tests)
 endif()
+
+# The example program, and its output on a line of references as a test.
+add_subdirectory(examples/cpp_entities)
+if(ZIL_BUILD_TESTS)
+  add_test(NAME cpp_entities_decodes
+    COMMAND cpp-entities "caf&eacute; &amp; cr&egrave;me &#x263A;" "&notit; &notin; &amp &ampx &#0; &#xD800; &bogus;")
+  set_tests_properties(cpp_entities_decodes PROPERTIES
+    PASS_REGULAR_EXPRESSION "^café & crème ☺ ¬it; ∉ & &x � � &bogus;\n$")
+endif()
