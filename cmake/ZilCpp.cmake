@@ -29,3 +29,8 @@ if(ZIL_BUILD_TESTS)
   set_tests_properties(cpp_entities_decodes PROPERTIES
     PASS_REGULAR_EXPRESSION "^café & crème ☺ ¬it; ∉ & &x � � &bogus;\n$")
 endif()
+
+# The lookup benchmark against std::unordered_map, binary search and gperf.
+if(benchmark_FOUND)
+  add_subdirectory(bench/cpp_lookup)
+endif()

@@ -14,6 +14,17 @@
 #include <string_view>
 #include <vector>
 
+// Inlined into every lookup whatever the compiler's judgement of its size:
+// out of line, a lookup neither learns a fixed-width key's length nor keeps
+// the hash state in registers.
+#if defined(__GNUC__) || defined(__clang__)
+#define ZIL_ALWAYS_INLINE [[gnu::always_inline]] inline
+#elif defined(_MSC_VER)
+#define ZIL_ALWAYS_INLINE __forceinline
+#else
+#define ZIL_ALWAYS_INLINE inline
+#endif
+
 namespace zil {
 
 // Unsigned 128-bit integer as two 64-bit halves; portable stand-in for the
@@ -52,16 +63,24 @@ namespace internal {
 
 constexpr std::uint64_t rotl64(std::uint64_t x, unsigned b) { return (x << b) | (x >> (64 - b)); }
 
+template <class Byte>
+constexpr std::uint64_t byte_at(const Byte* p, std::size_t i) {
+  return static_cast<unsigned char>(p[i]);
+}
+
 // Eight bytes read as a little-endian word whatever the host's byte order.
 // `Byte` is char, signed char or unsigned char: the runtime tables hash
 // string views in constant expressions, where no cast to bytes is allowed.
-// Compilers turn the loop into one load.
+// Written out byte by byte, not as a loop, so that compilers see one load.
 template <class Byte>
 constexpr std::uint64_t load_le64(const Byte* p) {
-  std::uint64_t v = 0;
-  for (unsigned i = 0; i < 8; ++i)
-    v |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-  return v;
+  return byte_at(p, 0) | byte_at(p, 1) << 8 | byte_at(p, 2) << 16 | byte_at(p, 3) << 24 |
+         byte_at(p, 4) << 32 | byte_at(p, 5) << 40 | byte_at(p, 6) << 48 | byte_at(p, 7) << 56;
+}
+
+template <class Byte>
+constexpr std::uint64_t load_le32(const Byte* p) {
+  return byte_at(p, 0) | byte_at(p, 1) << 8 | byte_at(p, 2) << 16 | byte_at(p, 3) << 24;
 }
 
 // The four SipHash state words and the rounds over them; the streaming
@@ -244,14 +263,27 @@ constexpr Hashes finish_hashes(internal::SipState s, std::uint64_t last) {
 // usable in constant expressions: the same words as feeding the bytes to a
 // SipHasher13 keyed (0, key).
 template <class Byte>
-constexpr Hashes hash_bytes(const Byte* data, std::size_t size, std::uint64_t key) {
+ZIL_ALWAYS_INLINE constexpr Hashes hash_bytes(const Byte* data, std::size_t size,
+                                              std::uint64_t key) {
   internal::SipState s = internal::SipState::keyed(0, key);
   std::size_t i = 0;
   for (; i + 8 <= size; i += 8) s.compress(internal::load_le64(data + i));
-  std::uint64_t last = static_cast<std::uint64_t>(size) << 56;
-  for (unsigned k = 0; i < size; ++i, ++k)
-    last |= static_cast<std::uint64_t>(static_cast<unsigned char>(data[i])) << (8 * k);
-  return finish_hashes(s, last);
+  const std::size_t rest = size - i;
+  std::uint64_t tail = 0;
+  if (rest != 0 && size >= 8) {
+    // The last eight bytes end with the rest: one load and a shift.
+    tail = internal::load_le64(data + size - 8) >> (64 - 8 * rest);
+  } else if (rest >= 4) {
+    // Two four-byte loads that overlap in the middle.
+    tail =
+        internal::load_le32(data + i) | (internal::load_le32(data + size - 4) << (8 * (rest - 4)));
+  } else if (rest != 0) {
+    // The first, middle and last byte cover one to three bytes.
+    tail = internal::byte_at(data, i) |
+           (internal::byte_at(data, i + rest / 2) << (8 * (rest / 2))) |
+           (internal::byte_at(data, size - 1) << (8 * (rest - 1)));
+  }
+  return finish_hashes(s, tail | (static_cast<std::uint64_t>(size) << 56));
 }
 
 // The hash words of an input of `size` bytes, 0 to 8, held least significant

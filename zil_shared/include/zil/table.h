@@ -71,6 +71,30 @@ class Bytes {
   std::size_t size_ = 0;
 };
 
+namespace internal {
+
+// Whether `size` bytes at `a` and `b` are equal: eight at a time, the last
+// eight overlapping, as short keys want it (a call of memcmp costs more than
+// the comparison of a key of a dozen bytes).
+constexpr bool same_bytes(const char* a, const char* b, std::size_t size) {
+  if (size >= 8) {
+    for (std::size_t i = 0; i + 8 < size; i += 8) {
+      if (zil::internal::load_le64(a + i) != zil::internal::load_le64(b + i)) return false;
+    }
+    return zil::internal::load_le64(a + size - 8) == zil::internal::load_le64(b + size - 8);
+  }
+  if (size >= 4) {
+    return zil::internal::load_le32(a) == zil::internal::load_le32(b) &&
+           zil::internal::load_le32(a + size - 4) == zil::internal::load_le32(b + size - 4);
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace internal
+
 // How a key type hashes and compares. `probe_type` is what find() takes.
 template <class K, class = void>
 struct KeyTraits;
@@ -83,7 +107,7 @@ struct KeyTraits<std::string_view> {
   }
   // Lengths first: most misses end there without reading the bytes.
   static constexpr bool equal(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && a == b;
+    return a.size() == b.size() && internal::same_bytes(a.data(), b.data(), a.size());
   }
 };
 
@@ -93,7 +117,9 @@ struct KeyTraits<Bytes> {
   static constexpr Hashes hash(Bytes k, std::uint64_t key) {
     return hash_bytes(k.data(), k.size(), key);
   }
-  static constexpr bool equal(Bytes a, Bytes b) { return a.size() == b.size() && a == b; }
+  static constexpr bool equal(Bytes a, Bytes b) {
+    return a.size() == b.size() && internal::same_bytes(a.data(), b.data(), a.size());
+  }
 };
 
 // Integers of 8 to 64 bits, char32_t and bool: the value's bytes, least
@@ -143,12 +169,28 @@ struct Entry {
 
 namespace internal {
 
-// The slot of a probe with hash words `h` among `n` slots and `b` buckets
-// (n > 0, b > 0): bucket select mod b, then displace(...) mod n.
-constexpr std::size_t slot_of(const Hashes& h, const Disp* disps, std::size_t b, std::size_t n) {
-  const Disp d = disps[h.select % static_cast<std::uint32_t>(b)];
-  return displace(h.scale, h.offset, d.d1, d.d2) % static_cast<std::uint32_t>(n);
-}
+// Remainders by a divisor fixed when the table is made, without a division:
+// with m = floor((2^64 - 1) / d) + 1, a mod d is the high 64 bits of
+// (m * a mod 2^64) * d, exact for every 32-bit a and d (Lemire, Kaser and
+// Kurz, "Faster remainder by direct computation", 2019). The product of a
+// 64-bit and a 32-bit number is taken in two halves, so no 128-bit type is
+// needed. A lookup takes two remainders, by the bucket and the slot counts.
+class Remainder {
+ public:
+  constexpr Remainder() = default;
+  constexpr explicit Remainder(std::uint32_t d)
+      : d_(d), m_(d == 0 ? 0 : ~std::uint64_t{0} / d + 1) {}
+
+  constexpr std::uint32_t of(std::uint32_t a) const {
+    const std::uint64_t low = m_ * a;
+    const std::uint64_t middle = (low & 0xFFFFFFFF) * d_ >> 32;
+    return static_cast<std::uint32_t>(((low >> 32) * d_ + middle) >> 32);
+  }
+
+ private:
+  std::uint64_t d_ = 0;
+  std::uint64_t m_ = 0;
+};
 
 [[noreturn]] inline void throw_missing() { throw std::out_of_range("zil::table: key not found"); }
 
@@ -182,7 +224,13 @@ class TableBase {
   template <bool O = kOrdered, std::enable_if_t<!O, int> = 0>
   constexpr TableBase(std::uint64_t key, const Disp* disps, std::size_t disp_count,
                       const Item* items, std::size_t size)
-      : key_(key), disps_(disps), disp_count_(disp_count), items_(items), size_(size) {}
+      : key_(key),
+        disps_(disps),
+        disp_count_(disp_count),
+        items_(items),
+        size_(size),
+        buckets_(static_cast<std::uint32_t>(disp_count)),
+        slots_(static_cast<std::uint32_t>(size)) {}
 
   // Ordered: `idxs` has `size` entry indices, one per slot.
   template <bool O = kOrdered, std::enable_if_t<O, int> = 0>
@@ -193,7 +241,9 @@ class TableBase {
         disp_count_(disp_count),
         idxs_(idxs),
         items_(items),
-        size_(size) {}
+        size_(size),
+        buckets_(static_cast<std::uint32_t>(disp_count)),
+        slots_(static_cast<std::uint32_t>(size)) {}
 
   constexpr std::size_t size() const { return size_; }
   constexpr bool empty() const { return size_ == 0; }
@@ -206,7 +256,9 @@ class TableBase {
   constexpr const_iterator find(const probe_type& probe) const {
     if (size_ == 0) return end();
     const Hashes h = KeyTraits<K>::hash(probe, key_);
-    std::size_t slot = slot_of(h, disps_, disp_count_, size_);
+    // bucket = select mod b, slot = displace(scale, offset, d1, d2) mod n.
+    const Disp d = disps_[buckets_.of(h.select)];
+    std::size_t slot = slots_.of(displace(h.scale, h.offset, d.d1, d.d2));
     if constexpr (kOrdered) slot = idxs_[slot];
     const Item& item = items_[slot];
     return KeyTraits<K>::equal(key_of(item), probe) ? &item : end();
@@ -228,6 +280,8 @@ class TableBase {
   const std::uint32_t* idxs_ = nullptr;
   const Item* items_ = nullptr;
   std::size_t size_ = 0;
+  Remainder buckets_;
+  Remainder slots_;
 };
 
 template <class K, class V, bool kOrdered>
