@@ -21,6 +21,12 @@ if(ZIL_BUILD_TESTS)
   gtest_discover_tests(zil_table_tests)
 endif()
 
+# The example and the benchmark are zil's own: not built when zil is a part
+# of another project.
+if(NOT CMAKE_SOURCE_DIR STREQUAL PROJECT_SOURCE_DIR)
+  return()
+endif()
+
 # The example program, and its output on a line of references as a test.
 add_subdirectory(examples/cpp_entities)
 if(ZIL_BUILD_TESTS)

@@ -38,6 +38,7 @@ function(zil_add_table target)
     set(ZIL_HEADER "${short_name}.h")
   endif()
   get_filename_component(data "${ZIL_DATA}" ABSOLUTE)
+  get_property(script GLOBAL PROPERTY ZIL_TABLE_SCRIPT)
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/zil_tables")
   set(header "${dir}/${ZIL_HEADER}")
 
@@ -51,8 +52,8 @@ function(zil_add_table target)
     OUTPUT "${header}"
     COMMAND "${CMAKE_COMMAND}" "-DZIL_EXPAND=$<TARGET_FILE:${expand}>" "-DZIL_NAME=${ZIL_NAME}" "-DZIL_KIND=${ZIL_KIND}"
             "-DZIL_VALUE_TYPE=${ZIL_VALUE_TYPE}"
-            "-DZIL_DATA=${data}" "-DZIL_OUTPUT=${header}" -P "${_ZIL_TABLE_SCRIPT}"
-    DEPENDS "${data}" ${expand} "${_ZIL_TABLE_SCRIPT}"
+            "-DZIL_DATA=${data}" "-DZIL_OUTPUT=${header}" -P "${script}"
+    DEPENDS "${data}" ${expand} "${script}"
     COMMENT "zil: table ${ZIL_NAME} from ${ZIL_DATA}"
     VERBATIM)
   target_sources(${target} PRIVATE "${header}")
@@ -60,4 +61,5 @@ function(zil_add_table target)
     "$<TARGET_PROPERTY:zil::table,INTERFACE_INCLUDE_DIRECTORIES>")
 endfunction()
 
-set(_ZIL_TABLE_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/ZilRunExpand.cmake")
+# The script's place, kept where a call from any directory finds it.
+set_property(GLOBAL PROPERTY ZIL_TABLE_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/ZilRunExpand.cmake")
