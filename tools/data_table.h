@@ -229,6 +229,13 @@ class TextSink {
     push(")");
   }
 
+  // Appends what `write(std::string&)` writes to the buffer.
+  template <class Write>
+  void append(Write write) {
+    write(buffer_);
+    if (buffer_.size() >= kPiece) flush();
+  }
+
   // False once a write has failed.
   bool flush() {
     if (!buffer_.empty() &&
@@ -418,9 +425,16 @@ inline std::optional<CppOptions> cpp_name(std::string_view qualified) {
 // can extend (hex escapes would swallow one), so the header's meaning does
 // not depend on the compiler's source character set; `?` is escaped so that
 // no trigraph forms.
+inline bool is_plain_cpp(char c) {
+  return c >= ' ' && c <= '~' && c != '"' && c != '\\' && c != '?';
+}
+
 inline void append_cpp_string(std::string& out, std::string_view text) {
   out += '"';
-  for (const char c : text) {
+  std::size_t run = 0;
+  while (run < text.size() && is_plain_cpp(text[run])) ++run;
+  out.append(text.substr(0, run));
+  for (const char c : text.substr(run)) {
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
       case '"':
@@ -507,7 +521,6 @@ inline void write_cpp_header(TextSink& out, MacroKind kind, const Table& table,
                            (map ? ", " + options.value_type : std::string()) + ">";
   const std::string arrays = "zil_data_" + options.name;
   const std::size_t n = table.keys.size();
-  std::string text;
   if (n > 0) {
     out.push("namespace " + arrays + " {\n\n");
     out.push("inline constexpr zil::table::Disp disps[] = {");
@@ -523,20 +536,27 @@ inline void write_cpp_header(TextSink& out, MacroKind kind, const Table& table,
       out.push("};\n\n");
     }
     out.push("inline constexpr " + item + " items[] = {");
+    // An ordered table lists its items in input order, the other in slot order.
+    SlotOrder slots(table, state);
     write_cpp_rows(out, n, 1, [&](std::size_t e) {
-      // An ordered table lists its items in input order, the other in slot order.
-      const std::size_t i = ordered ? e : state.map[e];
-      text.clear();
-      if (map) {
-        text += '{';
-        append_cpp_key(text, table.keys[i]);
-        text += ", ";
-        text.append(table.values[i]);
-        text += '}';
-      } else {
-        append_cpp_key(text, table.keys[i]);
+      std::string_view key = ordered ? table.keys[e] : std::string_view();
+      std::string_view value = ordered && map ? table.values[e] : std::string_view();
+      if (!ordered) {
+        const SlotOrder::Entry& entry = slots.at(e);
+        key = entry.key;
+        value = entry.value;
       }
-      out.push(text);
+      out.append([&](std::string& text) {
+        if (!map) {
+          append_cpp_key(text, key);
+          return;
+        }
+        text += '{';
+        append_cpp_key(text, key);
+        text += ", ";
+        text.append(value);
+        text += '}';
+      });
     });
     out.push("};\n\n}  // namespace " + arrays + "\n\n");
   }
