@@ -280,14 +280,14 @@ impl fmt::Display for Code<'_> {
 /// Builder of a `zil::Map`: entries in slot order, as `zil_map!` builds.
 ///
 /// ```
-/// let mut ports = zil_codegen::Map::new();
+/// let mut ports = zil_codegen::MapBuilder::new();
 /// ports.entry("http", "80").entry("https", "443");
 /// let code = ports.build().unwrap();
 /// let source = format!("static PORTS: zil::Map<&str, u16> = {};", code);
 /// assert!(source.starts_with("static PORTS: zil::Map<&str, u16> = zil::Map {\n"));
 /// assert!(source.contains("\n        (\"https\", 443)"));
 /// ```
-pub struct Map<K> {
+pub struct MapBuilder<K> {
     entries: Entries,
     // All keys of one builder have one type; the builder keeps their text
     // and hash input, not the keys.
@@ -296,19 +296,19 @@ pub struct Map<K> {
 
 /// Builder of a `zil::OrderedMap`: entries in the order given, as
 /// `zil_ordered_map!` builds.
-pub struct OrderedMap<K> {
+pub struct OrderedMapBuilder<K> {
     entries: Entries,
     key: PhantomData<fn(K)>,
 }
 
 /// Builder of a `zil::Set`, as `zil_set!` builds.
-pub struct Set<K> {
+pub struct SetBuilder<K> {
     entries: Entries,
     key: PhantomData<fn(K)>,
 }
 
 /// Builder of a `zil::OrderedSet`, as `zil_ordered_set!` builds.
-pub struct OrderedSet<K> {
+pub struct OrderedSetBuilder<K> {
     entries: Entries,
     key: PhantomData<fn(K)>,
 }
@@ -368,10 +368,10 @@ macro_rules! builder {
     };
 }
 
-builder!(Map, Map, "zil_map!", "entries");
-builder!(OrderedMap, OrderedMap, "zil_ordered_map!", "entries");
-builder!(Set, Set, "zil_set!", "keys");
-builder!(OrderedSet, OrderedSet, "zil_ordered_set!", "keys");
+builder!(MapBuilder, Map, "zil_map!", "entries");
+builder!(OrderedMapBuilder, OrderedMap, "zil_ordered_map!", "entries");
+builder!(SetBuilder, Set, "zil_set!", "keys");
+builder!(OrderedSetBuilder, OrderedSet, "zil_ordered_set!", "keys");
 
 macro_rules! map_entry {
     ($builder:ident, $macro_name:literal) => {
@@ -389,8 +389,8 @@ macro_rules! map_entry {
     };
 }
 
-map_entry!(Map, "zil_map!");
-map_entry!(OrderedMap, "zil_ordered_map!");
+map_entry!(MapBuilder, "zil_map!");
+map_entry!(OrderedMapBuilder, "zil_ordered_map!");
 
 macro_rules! set_key {
     ($builder:ident) => {
@@ -420,5 +420,5 @@ macro_rules! set_key {
     };
 }
 
-set_key!(Set);
-set_key!(OrderedSet);
+set_key!(SetBuilder);
+set_key!(OrderedSetBuilder);
