@@ -7,7 +7,7 @@ if(ZIL_BUILD_TESTS)
   add_executable(zil_table_tests tools/tests/table_test.cpp tools/tests/build_test.cpp
     tools/tests/cross_language_test.cpp)
   target_link_libraries(zil_table_tests PRIVATE zil::generator zil_lexer GTest::gtest GTest::gtest_main)
-  target_include_directories(zil_table_tests PRIVATE tools)
+  target_include_directories(zil_table_tests PRIVATE tools zil_codegen/src)
   zil_add_table(zil_table_tests NAME fixtures::words_set DATA "${fixtures}/words.txt" KIND set)
   zil_add_table(zil_table_tests NAME fixtures::words_ordered_set DATA "${fixtures}/words.txt"
     KIND ordered_set)

@@ -50,3 +50,6 @@ write_basic_package_version_file("${PROJECT_BINARY_DIR}/zilConfigVersion.cmake"
 install(FILES "${PROJECT_BINARY_DIR}/zilConfig.cmake" "${PROJECT_BINARY_DIR}/zilConfigVersion.cmake"
   "${PROJECT_SOURCE_DIR}/cmake/ZilTable.cmake" "${PROJECT_SOURCE_DIR}/cmake/ZilRunExpand.cmake"
   DESTINATION "${ZIL_CMAKE_DIR}")
+
+# zil-expand writes its tables with zil_codegen's table writer (src/table_text.h).
+target_include_directories(zil-expand PRIVATE "${PROJECT_SOURCE_DIR}/zil_codegen/src")
