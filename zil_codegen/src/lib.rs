@@ -42,6 +42,7 @@ mod builder;
 mod error;
 mod generate;
 mod key;
+mod table_text;
 
 pub use builder::{Code, MapBuilder, OrderedMapBuilder, OrderedSetBuilder, SetBuilder};
 pub use error::Error;
