@@ -12,9 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "data_table.h"
 #include "escapes_ordered_set.h"
 #include "escapes_set.h"
-#include "table_text.h"
+#include "text_reader.h"
 #include "words_ordered_set.h"
 #include "words_set.h"
 
@@ -25,7 +26,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using zil::table_text::State;
+using zil::text_reader::State;
 
 const fs::path kDataDir = ZIL_DATA_DIR;
 const fs::path kWorkDir = ZIL_WORK_DIR;
@@ -68,14 +69,14 @@ TEST(CrossLanguage, HeadersCarryTheHashStateOfTheRustTexts) {
     const fs::path data = kDataDir / (path.stem().stem().string() + ".txt");
     SCOPED_TRACE(path.filename().string());
     const bool map = kind == "map" || kind == "ordered_map";
-    const State rust = zil::table_text::read_rust(read_file(path));
+    const State rust = zil::text_reader::read_rust(read_file(path));
     ASSERT_FALSE(rust.keys.empty());
     ASSERT_FALSE(rust.disps.empty());
     ASSERT_EQ(rust.idxs.empty(), kind.rfind("ordered", 0) != 0);
     const std::string header =
         expand("--data --cpp fixtures::table " + std::string(map ? "--value-type int " : "") +
                kind + " \"" + data.string() + "\"");
-    expect_same(zil::table_text::read_cpp(header), rust);
+    expect_same(zil::text_reader::read_cpp(header), rust);
     ++fixtures;
   }
   EXPECT_EQ(fixtures, 6);
@@ -95,7 +96,7 @@ State state_of(const Table& table) {
 }
 
 State rust_state(const char* expected) {
-  return zil::table_text::read_rust(read_file(kDataDir / expected));
+  return zil::text_reader::read_rust(read_file(kDataDir / expected));
 }
 
 TEST(CrossLanguage, CompiledTablesCarryTheHashStateOfTheRustTexts) {
