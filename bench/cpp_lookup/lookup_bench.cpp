@@ -1,7 +1,8 @@
 // Lookups of 1 000 string keys, hits and misses, in a zil table (the
 // constexpr header zil_add_table generates, and the same table built at run
-// time), std::unordered_map<std::string_view, int>, a sorted array searched
-// by binary search, and, when gperf was found, gperf's table of the same keys.
+// time), std::unordered_map<std::string_view, int> (with std::hash, and with
+// zil's hash to show what the hash costs), a sorted array searched by binary
+// search, and, when gperf was found, gperf's table of the same keys.
 //
 // Every probe is a std::string_view into strings of the benchmark's own, not
 // into a table. Hits visit the keys in a shuffled order; misses are the keys
@@ -111,6 +112,28 @@ void unordered_map(benchmark::State& state) {
   });
 }
 
+// The same container hashing with zil's hash (SipHash-1-3, 128-bit output):
+// how much of a lookup the hash itself costs.
+struct ZilHasher {
+  std::size_t operator()(std::string_view key) const {
+    const zil::Hashes h = zil::hash_bytes(key.data(), key.size(), 0);
+    return (std::size_t{h.select} << 32) | h.offset;
+  }
+};
+
+void unordered_map_zil_hash(benchmark::State& state) {
+  static const std::unordered_map<std::string_view, int, ZilHasher> table = [] {
+    std::unordered_map<std::string_view, int, ZilHasher> t;
+    for (std::size_t i = 0; i < probes().keys.size(); ++i)
+      t.emplace(probes().keys[i], probes().values[i]);
+    return t;
+  }();
+  run(state, state.range(0) == 1, [](std::string_view key) {
+    const auto e = table.find(key);
+    return e == table.end() ? -1 : e->second;
+  });
+}
+
 void sorted_array(benchmark::State& state) {
   static const std::vector<std::pair<std::string_view, int>> table = [] {
     std::vector<std::pair<std::string_view, int>> t;
@@ -139,6 +162,7 @@ void gperf(benchmark::State& state) {
 BENCHMARK(zil_constexpr)->ArgName("hits")->Arg(1)->Arg(0);
 BENCHMARK(zil_built)->ArgName("hits")->Arg(1)->Arg(0);
 BENCHMARK(unordered_map)->ArgName("hits")->Arg(1)->Arg(0);
+BENCHMARK(unordered_map_zil_hash)->ArgName("hits")->Arg(1)->Arg(0);
 BENCHMARK(sorted_array)->ArgName("hits")->Arg(1)->Arg(0);
 #ifdef ZIL_BENCH_GPERF
 BENCHMARK(gperf)->ArgName("hits")->Arg(1)->Arg(0);
