@@ -56,6 +56,24 @@ static_assert(kEmptySet.begin() == kEmptySet.end() && !kEmptySet.contains(""));
 static_assert(kTwo.hash_key() == kFirstKey && kTwo.disp_count() == 1 && kTwo.idxs() == nullptr);
 static_assert(zil::hash_bytes("abc", 3, 0).select == 0x64B4EEB4u);
 
+// Every key type hashes in a constant expression, by its payload bytes:
+// 'a' feeds 61 00 00 00, like 97 as a 32-bit integer.
+template <class K>
+constexpr zil::Hashes probe_of(K key, std::uint64_t hash_key) {
+  return zil::table::KeyTraits<K>::hash(key, hash_key);
+}
+constexpr zil::Hashes kCharA{0x8F4BF6D6, 0x1172BF04, 0x1569BD8B};
+static_assert(probe_of(U'a', 0) == kCharA);
+static_assert(probe_of(std::uint32_t{97}, 0) == kCharA && probe_of(std::int32_t{97}, 0) == kCharA);
+static_assert(probe_of(std::string_view("a\0\0\0", 4), 0) == kCharA);
+static_assert(probe_of(zil::table::Bytes("a\0\0\0", 4), 0) == kCharA);
+static_assert(probe_of(true, 7) == probe_of(std::uint8_t{1}, 7));
+static_assert(probe_of(std::int8_t{-1}, 7) == probe_of(std::uint8_t{255}, 7));
+static_assert(probe_of(std::int16_t{-1}, 7) == probe_of(std::string_view("\xff\xff", 2), 7));
+static_assert(probe_of(std::int64_t{-1}, 7) == probe_of(~std::uint64_t{0}, 7));
+static_assert(probe_of(zil::I128{{~0ull, ~0ull}}, 7) == probe_of(zil::U128{~0ull, ~0ull}, 7));
+static_assert(probe_of(zil::U128{1, 0}, 7) != probe_of(zil::U128{0, 1}, 7));
+
 template <class Table>
 std::vector<std::string> keys_in_order(const Table& table) {
   std::vector<std::string> keys;
