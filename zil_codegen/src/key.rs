@@ -1,4 +1,4 @@
-//! Key types: how each is written as a Rust literal and what it feeds the hash.
+//! Key types: which literal each is written as, and what it feeds the hash.
 
 use core::fmt;
 
