@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -115,6 +117,42 @@ TEST(Table, AtThrowsOutOfRangeForAMissingKey) {
   EXPECT_THROW(kSeven.at("h"), std::out_of_range);
   EXPECT_THROW(kEmptyMap.at("a"), std::out_of_range);
   EXPECT_THROW(kEmptySet.at("a"), std::out_of_range);
+}
+
+// Remainders by multiplication are exact for every 32-bit dividend and
+// divisor: the divisors a table can have (its bucket and slot counts) and
+// the dividends around each multiple of them and at the ends of the range.
+static_assert(zil::table::internal::Remainder(7).of(4294967295u) == 4294967295u % 7);
+static_assert(zil::table::internal::Remainder(1).of(123) == 0);
+
+TEST(Table, RemaindersAreExact) {
+  std::mt19937 random(11);
+  std::vector<std::uint32_t> divisors = {
+      1, 2, 3, 5, 7, 10, 200, 1000, 65535, 65536, 65537, 2147483647u, 2147483648u, 4294967295u};
+  for (int i = 0; i < 200; ++i) divisors.push_back(random() | 1);
+  for (const std::uint32_t d : divisors) {
+    const zil::table::internal::Remainder r(d);
+    std::vector<std::uint32_t> dividends = {0, 1, d - 1, d, 4294967295u, 4294967294u};
+    for (std::uint32_t k = 1; k < 4 && d <= 4294967295u / (k + 1); ++k) {
+      dividends.push_back(d * k - 1);
+      dividends.push_back(d * k);
+      dividends.push_back(d * k + 1);
+    }
+    for (int i = 0; i < 500; ++i) dividends.push_back(random());
+    for (const std::uint32_t a : dividends) ASSERT_EQ(r.of(a), a % d) << a << " mod " << d;
+  }
+}
+
+TEST(Table, BytesViewTheirBytes) {
+  const unsigned char raw[] = {0x00, 0xFF, 0x61};
+  const zil::table::Bytes bytes(raw, 3);
+  EXPECT_EQ(bytes.size(), 3u);
+  EXPECT_EQ(bytes[1], 0xFF);
+  EXPECT_EQ(bytes[2], 'a');
+  EXPECT_TRUE(bytes == zil::table::Bytes("\0\xff"
+                                         "a",
+                                         3));
+  EXPECT_TRUE(bytes != zil::table::Bytes("\0\xff", 2));
 }
 
 // The shared vectors (zil/tests/data/hash_vectors.txt, which the C++
