@@ -41,8 +41,8 @@ std::uint32_t write_table(std::uint32_t shape, std::uint32_t kind, const std::ui
                           std::size_t keys_size, const std::size_t* key_ends,
                           const std::uint8_t* values, std::size_t values_size,
                           const std::size_t* value_ends, std::size_t n, std::uint64_t key,
-                          const std::uint32_t* disps, const std::size_t* map, TextSink::Write write,
-                          void* context) {
+                          const std::uint32_t* disps, std::size_t buckets, const std::size_t* map,
+                          TextSink::Write write, void* context) {
   if (shape > 3 || !zil::table_text::is_key_kind(kind)) return kInvalid;
   std::vector<std::string_view> key_pieces;
   std::vector<std::string_view> value_pieces;
@@ -51,7 +51,6 @@ std::uint32_t write_table(std::uint32_t shape, std::uint32_t kind, const std::ui
     return kInvalid;
   zil::HashState state;
   state.key = key;
-  const std::size_t buckets = (n + 4) / 5;
   state.disps.reserve(buckets);
   for (std::size_t b = 0; b < buckets; ++b)
     state.disps.push_back(zil::Displacement{disps[2 * b], disps[2 * b + 1]});
@@ -73,17 +72,17 @@ std::uint32_t write_table(std::uint32_t shape, std::uint32_t kind, const std::ui
 // map, 3 ordered set; kind: table_text.h's KeyKind) through `write`. Key i's
 // hash input is keys[key_ends[i-1], key_ends[i]) and its value's text
 // values[value_ends[i-1], value_ends[i]) (ends[-1] taken as 0; value_ends
-// null for a set); `disps` holds d1, d2 of each of the ceil(n / 5) buckets
+// null for a set); `disps` holds d1, d2 of each of the `buckets` buckets
 // and `map` the entry of each of the n slots.
 extern "C" std::uint32_t zil_codegen_write_table(
     std::uint32_t shape, std::uint32_t kind, const std::uint8_t* keys, std::size_t keys_size,
     const std::size_t* key_ends, const std::uint8_t* values, std::size_t values_size,
     const std::size_t* value_ends, std::size_t n, std::uint64_t key, const std::uint32_t* disps,
-    const std::size_t* map, TextSink::Write write, void* context) {
+    std::size_t buckets, const std::size_t* map, TextSink::Write write, void* context) {
   // Nothing may unwind into the Rust caller: every exception becomes kInvalid.
   try {
     return write_table(shape, kind, keys, keys_size, key_ends, values, values_size, value_ends, n,
-                       key, disps, map, write, context);
+                       key, disps, buckets, map, write, context);
   } catch (...) {
     return kInvalid;
   }

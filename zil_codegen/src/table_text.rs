@@ -66,6 +66,7 @@ extern "C" {
         n: usize,
         key: u64,
         disps: *const u32,
+        buckets: usize,
         map: *const usize,
         write: Write,
         context: *mut c_void,
@@ -120,14 +121,14 @@ pub(crate) fn write_table(
 ) -> fmt::Result {
     let n = keys.ends.len();
     assert!(values.map_or(true, |v| v.ends.len() == n));
-    assert!(state.map.len() == n && state.disps.len() == (n + 4) / 5);
+    assert!(state.map.len() == n);
     let (values_ptr, values_size, value_ends) = match values {
         Some(v) => (v.text.as_ptr(), v.text.len(), v.ends.as_ptr()),
         None => (core::ptr::null(), 0, core::ptr::null()),
     };
     call(out, |write, context| {
         // SAFETY: every pointer is valid for reads of the length passed with
-        // it (`disps` holds 2 * ceil(n / 5) words, `map` and both `ends` n
+        // it (`disps` holds 2 * buckets words, `map` and both `ends` n
         // entries; the C++ checks the ends against the byte counts and the
         // slots against n); a null `value_ends` means a set. The C++ keeps no
         // pointer after returning and lets no exception out.
@@ -144,6 +145,7 @@ pub(crate) fn write_table(
                 n,
                 state.key,
                 state.disps.as_ptr().cast::<u32>(),
+                state.disps.len(),
                 state.map.as_ptr(),
                 write,
                 context,
