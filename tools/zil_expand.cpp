@@ -5,6 +5,10 @@
 // (data_table.h), for build pipelines outside cargo.
 //
 //   zil-expand [--stats] [--data] [map|set|ordered_map|ordered_set] [FILE]
+//   zil-expand --data --cpp NS::NAME [--value-type TYPE] [KIND] [FILE]
+//
+// --cpp writes a C++ header instead of the Rust text: the table as a
+// constexpr zil::table view (zil/table.h) named NAME in namespace NS.
 //
 // The kind defaults to map. Exit status: 0 expanded; 1 the body is rejected
 // (a compile error, or text that does not lex) or the data file is (a line
@@ -35,7 +39,8 @@ constexpr int kExitRejected = 1;
 constexpr int kExitFailed = 2;
 
 constexpr const char* kUsage =
-    "usage: zil-expand [--stats] [--data] [map|set|ordered_map|ordered_set] [FILE]\n";
+    "usage: zil-expand [--stats] [--data] [map|set|ordered_map|ordered_set] [FILE]\n"
+    "       zil-expand --data --cpp NS::NAME [--value-type TYPE] [KIND] [FILE]\n";
 
 constexpr const char* kHelp =
     "Expands a zil macro body read from FILE (or standard input, also for FILE \"-\")\n"
@@ -47,6 +52,13 @@ constexpr const char* kHelp =
     "           literally. Empty lines are skipped, CRLF line ends and a leading byte\n"
     "           order mark are accepted. Prints the text zil_codegen writes for the\n"
     "           same keys in the same order: one entry per line.\n"
+    "  --cpp NS::NAME\n"
+    "           with --data: prints a C++ header instead, defining the table as\n"
+    "           `inline constexpr zil::table::Map<std::string_view, TYPE> NAME` (Set,\n"
+    "           OrderedMap, OrderedSet by kind) in namespace NS (zil/table.h), with\n"
+    "           the same hash state as the Rust text. Values are C++ expressions.\n"
+    "  --value-type TYPE\n"
+    "           with --cpp, for maps: the C++ type of the values.\n"
     "  --stats  prints the time of each phase to standard error.\n"
     "\n"
     "Exit status: 0 printed; 1 the body or the data file is rejected (a compile\n"
@@ -58,6 +70,8 @@ struct Options {
   bool stats = false;
   bool data = false;
   bool help = false;
+  std::optional<std::string> cpp;         // --cpp NS::NAME
+  std::optional<std::string> value_type;  // --value-type TYPE
 };
 
 std::optional<zil::MacroKind> kind_named(std::string_view name) {
@@ -78,6 +92,9 @@ std::optional<Options> parse_args(int argc, char** argv) {
       options.stats = true;
     } else if (arg == "--data") {
       options.data = true;
+    } else if (arg == "--cpp" || arg == "--value-type") {
+      if (i + 1 == argc) return std::nullopt;
+      (arg == "--cpp" ? options.cpp : options.value_type) = std::string(argv[++i]);
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -97,6 +114,9 @@ std::optional<Options> parse_args(int argc, char** argv) {
     options.file = std::string(positional[next]);
   if (next < positional.size()) ++next;
   if (next != positional.size()) return std::nullopt;
+  // The C++ options belong to the data mode, and the value type to a C++ map.
+  if ((options.cpp || options.value_type) && !options.data) return std::nullopt;
+  if (options.value_type && !options.cpp) return std::nullopt;
   return options;
 }
 
@@ -363,8 +383,32 @@ bool is_map_kind(zil::MacroKind kind) {
   return kind == zil::MacroKind::Map || kind == zil::MacroKind::OrderedMap;
 }
 
+// The C++ options, or nothing (with a message printed) when they are unusable.
+std::optional<zil::data_table::CppOptions> cpp_options(const Options& options) {
+  std::optional<zil::data_table::CppOptions> cpp = zil::data_table::cpp_name(*options.cpp);
+  if (!cpp) {
+    std::fprintf(stderr, "error: --cpp takes a C++ name such as ns::table, not \"%s\"\n",
+                 options.cpp->c_str());
+    return std::nullopt;
+  }
+  const bool map = is_map_kind(options.kind);
+  if (map != options.value_type.has_value()) {
+    std::fputs(map ? "error: a C++ map needs --value-type TYPE\n"
+                   : "error: a set has no values: --value-type is for maps\n",
+               stderr);
+    return std::nullopt;
+  }
+  if (map) cpp->value_type = *options.value_type;
+  return cpp;
+}
+
 // Prints the table of the data file `text`, or why there is none.
 int expand_data(const Options& options, std::string_view text, DataStats& stats) {
+  std::optional<zil::data_table::CppOptions> cpp;
+  if (options.cpp) {
+    cpp = cpp_options(options);
+    if (!cpp) return kExitFailed;
+  }
   Stopwatch clock;
   const zil::data_table::ParseResult parsed =
       zil::data_table::parse_table(text, is_map_kind(options.kind));
@@ -383,8 +427,12 @@ int expand_data(const Options& options, std::string_view text, DataStats& stats)
     return kExitFailed;
   }
   zil::data_table::TextSink out(stdout);
-  zil::data_table::write_table(out, options.kind, table, *result.state);
-  out.push("\n");
+  if (cpp) {
+    zil::data_table::write_cpp_header(out, options.kind, table, *result.state, *cpp);
+  } else {
+    zil::data_table::write_table(out, options.kind, table, *result.state);
+    out.push("\n");
+  }
   const bool written = out.flush() && std::fflush(stdout) == 0;
   stats.write = clock.lap();
   if (written) return kExitExpanded;

@@ -6,7 +6,7 @@ use std::fs::File;
 use std::io::{BufWriter, Write};
 use std::path::{Path, PathBuf};
 
-use zil_codegen::{Literal, Map};
+use zil_codegen::{Literal, MapBuilder};
 
 const DATA: &str = "data/mime_types.tsv";
 
@@ -32,7 +32,7 @@ fn main() {
     let text = std::fs::read_to_string(DATA).expect("the data file is readable");
     let table = read_table(&text);
 
-    let mut types = Map::with_capacity(table.len());
+    let mut types = MapBuilder::with_capacity(table.len());
     for (extension, mime) in &table {
         types.entry(*extension, &Literal(*mime).to_string());
     }

@@ -159,6 +159,36 @@ TEST(ExpandData, RejectsMalformedFilesNamingTheLine) {
   }
 }
 
+// The C++ output's options: a C++ name, a value type exactly for the maps,
+// and only in data mode.
+TEST(ExpandData, RejectsUnusableCppOptions) {
+  struct Case {
+    std::string args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"--data --cpp 1bad set", "error: --cpp takes a C++ name such as ns::table, not \"1bad\"\n"},
+      {"--data --cpp a::::b set",
+       "error: --cpp takes a C++ name such as ns::table, not \"a::::b\"\n"},
+      {"--data --cpp t::m map", "error: a C++ map needs --value-type TYPE\n"},
+      {"--data --cpp t::s --value-type int set",
+       "error: a set has no values: --value-type is for maps\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.args);
+    const Outcome run = run_expand(test.args, quoted(kDataDir / "words.txt"));
+    EXPECT_EQ(run.exit, 2);
+    EXPECT_EQ(run.err, test.error);
+    EXPECT_EQ(run.out, "");
+  }
+  for (const char* args : {"--cpp t::s set", "--data --value-type int map"}) {
+    SCOPED_TRACE(args);
+    const Outcome run = run_expand(args, quoted(kDataDir / "words.txt"));
+    EXPECT_EQ(run.exit, 2);
+    EXPECT_EQ(run.err.rfind("usage: zil-expand", 0), 0u);
+  }
+}
+
 #ifdef __linux__
 // A table that cannot be written is a failure, not a success.
 TEST(ExpandData, ReportsAFailedWrite) {

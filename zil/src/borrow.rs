@@ -1,5 +1,7 @@
 //! Which probe types a key type can be looked up with.
 
+use crate::hashing::{read_half, read_word};
+
 /// A key type `Self` that can be looked up with a probe of type `Q`.
 ///
 /// Lookups such as [`Map::get`](crate::Map::get) take `&Q` for any `Q` with
@@ -25,13 +27,20 @@
 /// # Example
 ///
 /// ```
-/// use zil::ZilBorrow;
+/// static WORDS: zil::Map<&str, u8> = zil::zil_map! { "ab" => 1, "cd" => 2 };
+/// static BYTES: zil::Set<[u8; 2]> = zil::zil_set! { *b"ab", [0, 1] };
+/// static SMALL: zil::Set<u16> = zil::zil_set! { 7u16, 300u16 };
 ///
-/// assert!("ab".zil_eq("ab"));
-/// assert!("ab".zil_eq(&String::from("ab")));
-/// assert!((&b"ab"[..]).zil_eq(b"ab"));
-/// assert!(!(*b"ab").zil_eq(b"abc"));
-/// assert!(7u8.zil_eq(&7));
+/// // A text key answers `&str`, `&&str` and `&String` probes.
+/// assert_eq!(WORDS.get("ab"), Some(&1));
+/// assert_eq!(WORDS.get(&"cd"), Some(&2));
+/// assert_eq!(WORDS.get(&String::from("ab")), Some(&1));
+/// // A byte key answers byte strings and slices of any length.
+/// assert!(BYTES.contains(b"ab"));
+/// assert!(BYTES.contains(&[0, 1][..]));
+/// assert!(!BYTES.contains(b"abc"));
+/// // An untyped integer literal takes the key's type.
+/// assert!(SMALL.contains(&300));
 /// ```
 pub trait ZilBorrow<Q: ?Sized> {
     /// Whether the probe `probe` equals this key.
@@ -156,17 +165,13 @@ pub(crate) fn bytes_eq(a: &[u8], b: &[u8]) -> bool {
 /// The eight bytes of `bytes` from `at` on, as a word.
 #[inline(always)]
 fn word(bytes: &[u8], at: usize) -> u64 {
-    let mut word = [0; 8];
-    word.copy_from_slice(&bytes[at..at + 8]);
-    u64::from_ne_bytes(word)
+    read_word(&bytes[at..])
 }
 
 /// The four bytes of `bytes` from `at` on, as a 32-bit word.
 #[inline(always)]
 fn half(bytes: &[u8], at: usize) -> u32 {
-    let mut half = [0; 4];
-    half.copy_from_slice(&bytes[at..at + 4]);
-    u32::from_ne_bytes(half)
+    read_half(&bytes[at..])
 }
 
 #[cfg(test)]

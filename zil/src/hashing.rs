@@ -31,6 +31,9 @@ use core::hash::Hasher;
 ///
 /// # Example
 ///
+/// What a key feeds to the hasher decides its slot, so a probe of another
+/// type finds a key when it feeds the same bytes:
+///
 /// ```
 /// use core::hash::Hasher;
 /// use zil::ZilHash;
@@ -54,6 +57,10 @@ use core::hash::Hasher;
 /// assert_eq!(input(&-2i16), [0xfe, 0xff]);
 /// assert_eq!(input(&true), [1]);
 /// assert_eq!(input(b"ab"), input("ab"));
+///
+/// // A `&[u8]` key and an owned `Vec<u8>` probe feed the same bytes.
+/// static MAGIC: zil::Map<&[u8], &str> = zil::zil_map! { b"\x89PNG" => "png", b"GIF8" => "gif" };
+/// assert_eq!(MAGIC.get(&b"GIF8".to_vec()), Some(&"gif"));
 /// ```
 pub trait ZilHash {
     /// Feeds the hash input of `self` to `state`.
@@ -393,10 +400,19 @@ impl Hasher for Sip13 {
 
 /// The little-endian word in the first eight bytes of `bytes` (at least 8).
 #[inline(always)]
-fn read_word(bytes: &[u8]) -> u64 {
+pub(crate) fn read_word(bytes: &[u8]) -> u64 {
     let mut word = [0; 8];
     word.copy_from_slice(&bytes[..8]);
     u64::from_le_bytes(word)
+}
+
+/// The little-endian 32-bit word in the first four bytes of `bytes` (at
+/// least 4).
+#[inline(always)]
+pub(crate) fn read_half(bytes: &[u8]) -> u32 {
+    let mut half = [0; 4];
+    half.copy_from_slice(&bytes[..4]);
+    u32::from_le_bytes(half)
 }
 
 /// The little-endian value of `bytes`, fewer than eight of them, read with
@@ -406,13 +422,9 @@ fn read_word(bytes: &[u8]) -> u64 {
 fn read_short(bytes: &[u8]) -> u64 {
     let n = bytes.len();
     if n >= 4 {
-        let mut lo = [0; 4];
-        let mut hi = [0; 4];
-        lo.copy_from_slice(&bytes[..4]);
-        hi.copy_from_slice(&bytes[n - 4..]);
         // The two loads overlap in bytes n-4 .. 4; OR-ing equal bytes is harmless.
-        return u64::from(u32::from_le_bytes(lo))
-            | u64::from(u32::from_le_bytes(hi)) << (8 * (n - 4));
+        return u64::from(read_half(bytes))
+            | u64::from(read_half(&bytes[n - 4..])) << (8 * (n - 4));
     }
     if n == 0 {
         return 0;

@@ -1,36 +1,90 @@
 //! Static maps and sets whose minimal perfect hash was found while the
 //! program compiled.
 //!
-//! The macros `zil_map!`, `zil_set!`, `zil_ordered_map!` and
-//! `zil_ordered_set!` expand to constant [`Map`], [`Set`], [`OrderedMap`] and
-//! [`OrderedSet`] values. A lookup hashes the probe once (SipHash-1-3 with
-//! 128-bit output under the structure's `key`), picks a bucket with one hash
-//! word, displaces the other two words by the bucket's pair and lands on the
-//! one slot that can hold the key: no probing, no collision chains.
+//! The macros [`zil_map!`], [`zil_set!`], [`zil_ordered_map!`] and
+//! [`zil_ordered_set!`] read a literal list of keys (and values) and expand
+//! to constant [`Map`], [`Set`], [`OrderedMap`] and [`OrderedSet`] values:
+//!
+//! ```
+//! use zil::{zil_map, zil_ordered_set, Map, OrderedSet};
+//!
+//! static STATUS: Map<u16, &str> = zil_map! {
+//!     200u16 => "OK",
+//!     404u16 => "Not Found",
+//!     503u16 => "Service Unavailable",
+//! };
+//! static METHODS: OrderedSet<&str> = zil_ordered_set! { "GET", "HEAD", "POST" };
+//!
+//! assert_eq!(STATUS.get(&404), Some(&"Not Found"));
+//! assert_eq!(STATUS.get(&418), None);
+//! assert!(METHODS.contains("HEAD"));
+//! assert_eq!(METHODS.iter().copied().collect::<Vec<_>>(), ["GET", "HEAD", "POST"]);
+//! ```
+//!
+//! A lookup hashes the probe once (SipHash-1-3 with 128-bit output under the
+//! structure's hash key), picks a bucket with one hash word, displaces the
+//! other two words by the bucket's pair and lands on the one slot that can
+//! hold the key: no probing, no collision chains. Tables of a few entries
+//! skip the hash and compare the probe with each key, which is faster there
+//! and gives the same answers.
 //!
 //! The structures own nothing: their arrays are `&'static`, so they live in
 //! `static` or `const` items and every reference they hand out is
 //! `&'static`.
 //!
-//! ```
-//! // What `zil_map! { "a" => 1, "b" => 2 }` expands to.
-//! static M: zil::Map<&'static str, i32> = zil::Map {
-//!     key: 12913932095322966823,
-//!     disps: &[(0, 0)],
-//!     entries: &[("b", 2), ("a", 1)],
-//! };
-//! assert_eq!(M.get("a"), Some(&1));
-//! assert_eq!(M["b"], 2);
-//! assert!(!M.contains_key("c"));
-//! ```
-//!
 //! Keys are `&str`, byte strings (`&[u8]`, `&[u8; N]`, `[u8; N]`), `char`,
-//! `bool` and the integers `i8` … `i128`, `u8` … `u128`; [`ZilHash`] says
-//! what each hashes as, and [`ZilBorrow`] which probe types each key type
-//! answers to.
+//! `bool` and the integers `i8` … `i128`, `u8` … `u128` (written with their
+//! type suffix, `200u16`, so that the macro knows their width); [`ZilHash`]
+//! says what each hashes as, and [`ZilBorrow`] which probe types each key
+//! type answers to.
 //!
-//! Features (both default): `macros` re-exports the four macros from
-//! `zil_macros`; `alloc` adds `String` and `Vec<u8>` probes.
+//! # Modules
+//!
+//! [`map`] holds [`Map`] and [`OrderedMap`] with the iterators they share,
+//! [`set`] holds [`Set`] and [`OrderedSet`] with their iterator and the
+//! iterators of their set algebra. The four types are also at the crate
+//! root, where the macros' expansions name them.
+//!
+//! # Equality and order
+//!
+//! Two maps are equal when they hold the same keys with equal values, two
+//! sets when they hold the same elements. Order does not count, for the
+//! ordered types as for the others (as with `indexmap`'s `IndexMap` and
+//! `IndexSet`), and a [`Map`] compares with an [`OrderedMap`] (a [`Set`]
+//! with an [`OrderedSet`]) the same way; compare the `iter()`s to take the
+//! order into account.
+//!
+//! # What an invocation expands to
+//!
+//! `zil_map! { "a" => 1, "b" => 2 }` expands to the struct expression below:
+//! the hash key the macro found, one displacement pair per bucket of five
+//! entries, and the entries in slot order (an ordered map adds `idxs`, the
+//! entry that sits in each slot, and keeps the entries in input order). It
+//! is shown to explain what the macros compute; the fields are **not** part
+//! of the API, are hidden from this documentation, and may change in any
+//! release. Build tables with the macros, or with `zil_codegen` in a build
+//! script, never by hand.
+//!
+//! ```text
+//! zil::Map {
+//!     key: 12913932095322966823u64,
+//!     disps: &[(0u32, 0u32)],
+//!     entries: &[("b", 2), ("a", 1)],
+//! }
+//! ```
+//!
+//! The paths are relative (`zil::Map`), so `zil` must name this crate
+//! where a macro is invoked, which it does whenever the package is a
+//! dependency under its library name.
+//!
+//! # Features
+//!
+//! - `macros` (default): re-exports the four macros from `zil_macros`.
+//! - `alloc` (default): `String` and `Vec<u8>` as probe types.
+//! - `serde`: `Serialize` for the four types, maps as maps and sets as
+//!   sequences, in the order of iteration.
+//!
+//! Without `alloc` the crate is `no_std` with no allocation at all.
 #![no_std]
 #![forbid(unsafe_code)]
 #![warn(missing_docs)]
@@ -83,11 +137,14 @@ macro_rules! entry_iterator {
 mod borrow;
 mod hashing;
 pub mod map;
-mod ordered_map;
 pub mod set;
 
 pub use borrow::ZilBorrow;
-pub use hashing::{displace, hash, Hashes, ZilHash};
-pub use map::Map;
-pub use ordered_map::OrderedMap;
+pub use hashing::ZilHash;
+pub use map::{Map, OrderedMap};
 pub use set::{OrderedSet, Set};
+
+// The hash itself, for the crate's own tests and benchmarks and for tools
+// that check a table's hash state; not part of the documented API.
+#[doc(hidden)]
+pub use hashing::{displace, hash, Hashes};

@@ -1,5 +1,5 @@
-//! [`Map`], whose entries lie in slot order, and the entry iterators that
-//! [`Map`] and [`OrderedMap`](crate::OrderedMap) share.
+//! [`Map`], whose entries lie in slot order, [`OrderedMap`], whose entries
+//! keep the order they were written in, and the iterators the two share.
 
 use core::fmt;
 use core::ops::Index;
@@ -7,319 +7,533 @@ use core::ops::Index;
 use crate::hashing::{hash, slot_of};
 use crate::{ZilBorrow, ZilHash};
 
-/// A static map with a minimal perfect hash; `zil_map!` builds one.
+/// A static map with a minimal perfect hash; [`zil_map!`](crate::zil_map)
+/// builds one.
 ///
-/// `entries[s]` is the entry that sits in slot `s`, so iteration runs in
-/// slot order, which in general is not the order the entries were written
-/// in (use [`OrderedMap`](crate::OrderedMap) for that).
+/// Iteration runs in slot order, which in general is not the order the
+/// entries were written in (use [`OrderedMap`] for that).
 ///
 /// # Example
 ///
 /// ```
-/// // The expansion of `zil_map! { "a" => 1, "b" => 2 }`.
-/// static M: zil::Map<&'static str, i32> = zil::Map {
-///     key: 12913932095322966823,
-///     disps: &[(0, 0)],
-///     entries: &[("b", 2), ("a", 1)],
+/// static PORTS: zil::Map<&str, u16> = zil::zil_map! {
+///     "http" => 80,
+///     "https" => 443,
+///     "ssh" => 22,
 /// };
-/// assert_eq!(M.get("b"), Some(&2));
-/// assert_eq!(M.get("z"), None);
-/// assert_eq!(format!("{:?}", M), r#"{"b": 2, "a": 1}"#);
+///
+/// assert_eq!(PORTS.get("https"), Some(&443));
+/// assert_eq!(PORTS["ssh"], 22);
+/// assert_eq!(PORTS.get("gopher"), None);
+/// // Owned probes work too, and every reference handed out is `'static`.
+/// let port: &'static u16 = PORTS.get(&String::from("http")).unwrap();
+/// assert_eq!(*port, 80);
 /// ```
 pub struct Map<K: 'static, V: 'static> {
-    /// The hash key that every key of the map was hashed under.
+    // The fields are written by the macros' expansion, in the user's crate,
+    // so they are public; they are not part of the documented API and may
+    // change in any release.
+    #[doc(hidden)]
     pub key: u64,
-    /// The displacement pair `(d1, d2)` of each bucket, by bucket number.
+    #[doc(hidden)]
     pub disps: &'static [(u32, u32)],
-    /// The entries in slot order.
+    #[doc(hidden)]
     pub entries: &'static [(K, V)],
 }
 
-impl<K: 'static, V: 'static> Map<K, V> {
-    /// The number of entries.
-    ///
-    /// ```
-    /// const M: zil::Map<&'static str, i32> = zil::Map {
-    ///     key: 12913932095322966823, disps: &[(0, 0)], entries: &[("b", 2), ("a", 1)],
-    /// };
-    /// const N: usize = M.len();
-    /// assert_eq!(N, 2);
-    /// ```
-    pub const fn len(&self) -> usize {
-        self.entries.len()
-    }
-
-    /// Whether the map has no entries.
-    ///
-    /// ```
-    /// static EMPTY: zil::Map<u8, ()> =
-    ///     zil::Map { key: 12913932095322966823, disps: &[], entries: &[] };
-    /// assert!(EMPTY.is_empty());
-    /// assert_eq!(EMPTY.get(&0), None);
-    /// ```
-    pub const fn is_empty(&self) -> bool {
-        self.entries.is_empty()
-    }
-
-    /// The key and value stored for `key`, if any.
-    ///
-    /// ```
-    /// static M: zil::Map<&'static str, i32> = zil::Map {
-    ///     key: 12913932095322966823, disps: &[(0, 0)], entries: &[("b", 2), ("a", 1)],
-    /// };
-    /// let probe = String::from("a");
-    /// assert_eq!(M.get_entry(&probe), Some((&"a", &1)));
-    /// ```
-    // Always inlined, so that at a call site on a `static` table the hash
-    // key and the lengths are constants: the two remainders become
-    // multiplications and the first hash rounds fold. Out of line, one copy
-    // would serve every table of the same types and divide twice.
-    #[inline(always)]
-    pub fn get_entry<Q>(&self, key: &Q) -> Option<(&'static K, &'static V)>
-    where
-        Q: ZilHash + ?Sized,
-        K: ZilBorrow<Q>,
-    {
-        let entries: &'static [(K, V)] = self.entries;
-        let slot = slot_of(hash(key, self.key), self.disps, entries.len())?;
-        let (k, v) = entries.get(slot)?;
-        k.zil_eq(key).then_some((k, v))
-    }
-
-    /// The value stored for `key`, if any.
-    ///
-    /// ```
-    /// static M: zil::Map<&'static str, i32> = zil::Map {
-    ///     key: 12913932095322966823, disps: &[(0, 0)], entries: &[("b", 2), ("a", 1)],
-    /// };
-    /// assert_eq!(M.get("a"), Some(&1));
-    /// assert_eq!(M.get("ab"), None);
-    /// ```
-    pub fn get<Q>(&self, key: &Q) -> Option<&'static V>
-    where
-        Q: ZilHash + ?Sized,
-        K: ZilBorrow<Q>,
-    {
-        self.get_entry(key).map(|(_, v)| v)
-    }
-
-    /// The stored key equal to `key`, if any.
-    ///
-    /// ```
-    /// static M: zil::Map<&'static str, i32> = zil::Map {
-    ///     key: 12913932095322966823, disps: &[(0, 0)], entries: &[("b", 2), ("a", 1)],
-    /// };
-    /// let stored: Option<&&'static str> = M.get_key("b");
-    /// assert_eq!(stored, Some(&"b"));
-    /// ```
-    pub fn get_key<Q>(&self, key: &Q) -> Option<&'static K>
-    where
-        Q: ZilHash + ?Sized,
-        K: ZilBorrow<Q>,
-    {
-        self.get_entry(key).map(|(k, _)| k)
-    }
-
-    /// Whether the map has an entry for `key`.
-    ///
-    /// ```
-    /// static M: zil::Map<&'static str, i32> = zil::Map {
-    ///     key: 12913932095322966823, disps: &[(0, 0)], entries: &[("b", 2), ("a", 1)],
-    /// };
-    /// assert!(M.contains_key("a"));
-    /// assert!(!M.contains_key(""));
-    /// ```
-    pub fn contains_key<Q>(&self, key: &Q) -> bool
-    where
-        Q: ZilHash + ?Sized,
-        K: ZilBorrow<Q>,
-    {
-        self.get_entry(key).is_some()
-    }
-
-    /// The entries in slot order, as `(&key, &value)` pairs.
-    ///
-    /// ```
-    /// static M: zil::Map<&'static str, i32> = zil::Map {
-    ///     key: 12913932095322966823, disps: &[(0, 0)], entries: &[("b", 2), ("a", 1)],
-    /// };
-    /// let all: Vec<_> = M.iter().collect();
-    /// assert_eq!(all, [(&"b", &2), (&"a", &1)]);
-    /// assert_eq!(M.iter().rev().next(), Some((&"a", &1)));
-    /// ```
-    pub fn iter(&self) -> Iter<'static, K, V> {
-        Iter::new(self.entries)
-    }
-
-    /// The same iterator as [`iter`](Map::iter).
-    ///
-    /// ```
-    /// static M: zil::Map<&'static str, i32> = zil::Map {
-    ///     key: 12913932095322966823, disps: &[(0, 0)], entries: &[("b", 2), ("a", 1)],
-    /// };
-    /// assert!(M.entries().eq(M.iter()));
-    /// ```
-    pub fn entries(&self) -> Iter<'static, K, V> {
-        self.iter()
-    }
-
-    /// The keys in slot order.
-    ///
-    /// ```
-    /// static M: zil::Map<&'static str, i32> = zil::Map {
-    ///     key: 12913932095322966823, disps: &[(0, 0)], entries: &[("b", 2), ("a", 1)],
-    /// };
-    /// assert_eq!(M.keys().collect::<Vec<_>>(), [&"b", &"a"]);
-    /// ```
-    pub fn keys(&self) -> Keys<'static, K, V> {
-        Keys::new(self.entries)
-    }
-
-    /// The values in slot order.
-    ///
-    /// ```
-    /// static M: zil::Map<&'static str, i32> = zil::Map {
-    ///     key: 12913932095322966823, disps: &[(0, 0)], entries: &[("b", 2), ("a", 1)],
-    /// };
-    /// assert_eq!(M.values().sum::<i32>(), 3);
-    /// ```
-    pub fn values(&self) -> Values<'static, K, V> {
-        Values::new(self.entries)
-    }
-}
-
-// Written out rather than derived: a derive would demand `K: Clone` and
-// `V: Clone`, but only references are copied.
-impl<K: 'static, V: 'static> Clone for Map<K, V> {
-    fn clone(&self) -> Self {
-        *self
-    }
-}
-
-impl<K: 'static, V: 'static> Copy for Map<K, V> {}
-
-impl<K: fmt::Debug + 'static, V: fmt::Debug + 'static> fmt::Debug for Map<K, V> {
-    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
-        f.debug_map().entries(self.iter()).finish()
-    }
-}
-
-/// `map[key]` is the value for `key`.
+/// A static map with a minimal perfect hash that keeps the input order;
+/// [`zil_ordered_map!`](crate::zil_ordered_map) builds one.
 ///
-/// # Panics
+/// Iteration runs in the order the entries were written, and entries can
+/// also be reached by their position in that order.
 ///
-/// When the map has no entry for `key`.
+/// # Example
 ///
-/// ```should_panic
-/// static M: zil::Map<&'static str, i32> = zil::Map {
-///     key: 12913932095322966823, disps: &[(0, 0)], entries: &[("b", 2), ("a", 1)],
-/// };
-/// assert_eq!(M["a"], 1);
-/// let _ = M["c"]; // panics: key not found
 /// ```
-impl<K: 'static, V: 'static, Q> Index<&Q> for Map<K, V>
+/// static STEPS: zil::OrderedMap<&str, &str> = zil::zil_ordered_map! {
+///     "parse" => "tokens to tree",
+///     "check" => "tree to types",
+///     "emit" => "types to code",
+/// };
+///
+/// assert_eq!(STEPS.get("check"), Some(&"tree to types"));
+/// assert_eq!(STEPS.get_index_of("emit"), Some(2));
+/// assert_eq!(STEPS.keys().copied().collect::<Vec<_>>(), ["parse", "check", "emit"]);
+/// ```
+pub struct OrderedMap<K: 'static, V: 'static> {
+    // Written by the expansion, as for `Map`; not part of the API.
+    #[doc(hidden)]
+    pub key: u64,
+    #[doc(hidden)]
+    pub disps: &'static [(u32, u32)],
+    #[doc(hidden)]
+    pub idxs: &'static [usize],
+    #[doc(hidden)]
+    pub entries: &'static [(K, V)],
+}
+
+/// Tables of at most this many entries answer a lookup by comparing the
+/// probe with every key in turn instead of hashing it.
+///
+/// On a `static` table the scan unrolls into comparisons with constant
+/// keys, which the compiler arranges as it would a `match` (a tree on the
+/// length of a byte string, then its words), while the hash costs its
+/// SipHash rounds whatever the size. `cargo bench -p zil-maps --bench scan`
+/// times both paths on tables of 1 to 32 keys (text of 3–14 bytes, `u64`,
+/// `[u8; 16]`; hits and misses; the table a `static`, or behind an opaque
+/// reference, where the scan is a plain loop). On a `static` table of 16
+/// keys the scan takes 3–11 ns against 17–25 ns for the hash, and it stays
+/// ahead up to about 24 keys; behind an opaque reference the scan of 16
+/// keys takes 6–14 ns, except for `[u8; 16]` misses, which at 21 ns are
+/// even with the hash and fall behind it from 20 keys on. 16 is the
+/// largest size at which no measured case is slower than the hash.
+pub(crate) const SCAN_MAX: usize = 16;
+
+/// The position in `entries` of the key equal to `probe`, looking at every
+/// key in turn.
+#[inline(always)]
+fn scan<K, V, Q>(entries: &[(K, V)], probe: &Q) -> Option<usize>
 where
-    Q: ZilHash + ?Sized,
+    Q: ?Sized,
     K: ZilBorrow<Q>,
 {
-    type Output = V;
+    entries.iter().position(|(k, _)| k.zil_eq(probe))
+}
 
-    fn index(&self, key: &Q) -> &V {
-        self.get(key).expect("key not found in zil::Map")
+impl<K: 'static, V: 'static> Map<K, V> {
+    /// The position in `entries` of the entry for `probe`, found through the
+    /// hash: the entry in the probe's slot, if its key is equal.
+    #[inline(always)]
+    fn hashed_position<Q>(&self, probe: &Q) -> Option<usize>
+    where
+        Q: ZilHash + ?Sized,
+        K: ZilBorrow<Q>,
+    {
+        let slot = slot_of(hash(probe, self.key), self.disps, self.entries.len())?;
+        let (k, _) = self.entries.get(slot)?;
+        k.zil_eq(probe).then_some(slot)
     }
 }
 
-/// Iterates over the entries in slot order.
-///
-/// ```
-/// static M: zil::Map<&'static str, i32> = zil::Map {
-///     key: 12913932095322966823, disps: &[(0, 0)], entries: &[("b", 2), ("a", 1)],
-/// };
-/// let mut total = 0;
-/// for (_, v) in &M {
-///     total += v;
-/// }
-/// assert_eq!(total, 3);
-/// ```
-impl<'a, K: 'static, V: 'static> IntoIterator for &'a Map<K, V> {
-    type Item = (&'a K, &'a V);
-    type IntoIter = Iter<'a, K, V>;
+impl<K: 'static, V: 'static> OrderedMap<K, V> {
+    /// As for `Map`, through the slot's index into `entries`.
+    #[inline(always)]
+    fn hashed_position<Q>(&self, probe: &Q) -> Option<usize>
+    where
+        Q: ZilHash + ?Sized,
+        K: ZilBorrow<Q>,
+    {
+        let slot = slot_of(hash(probe, self.key), self.disps, self.entries.len())?;
+        let index = *self.idxs.get(slot)?;
+        let (k, _) = self.entries.get(index)?;
+        k.zil_eq(probe).then_some(index)
+    }
 
-    fn into_iter(self) -> Iter<'a, K, V> {
-        self.iter()
+    /// The position in input order of the entry for `key`, if any.
+    ///
+    /// ```
+    /// static M: zil::OrderedMap<&str, i32> = zil::zil_ordered_map! { "a" => 1, "b" => 2 };
+    /// assert_eq!(M.get_index_of("a"), Some(0));
+    /// assert_eq!(M.get_index_of("b"), Some(1));
+    /// assert_eq!(M.get_index_of("c"), None);
+    /// ```
+    #[inline(always)]
+    pub fn get_index_of<Q>(&self, key: &Q) -> Option<usize>
+    where
+        Q: ZilHash + ?Sized,
+        K: ZilBorrow<Q>,
+    {
+        self.position(key)
+    }
+
+    /// The entry at position `index` in input order, if there is one.
+    ///
+    /// ```
+    /// const M: zil::OrderedMap<&str, i32> = zil::zil_ordered_map! { "a" => 1, "b" => 2 };
+    /// assert_eq!(M.get_index(1), Some((&"b", &2)));
+    /// assert_eq!(M.get_index(2), None);
+    /// const FIRST: Option<(&&str, &i32)> = M.get_index(0);
+    /// assert_eq!(FIRST, Some((&"a", &1)));
+    /// ```
+    pub const fn get_index(&self, index: usize) -> Option<(&'static K, &'static V)> {
+        let entries: &'static [(K, V)] = self.entries;
+        if index >= entries.len() {
+            return None;
+        }
+        let (k, v) = &entries[index];
+        Some((k, v))
     }
 }
 
-/// The entries of a [`Map`] or [`OrderedMap`](crate::OrderedMap) as
-/// `(&key, &value)` pairs, in the structure's order; from `iter()`.
+/// The methods, impls and iterators that `Map` and `OrderedMap` share,
+/// written once over the type's `hashed_position`. `$builder` is the macro
+/// that builds the type, `$order` names the iteration order in the docs,
+/// `$example` is a doctest preamble that declares the map `M` from
+/// "a" => 1, "b" => 2, and `$missing` is the message of a failed index.
+macro_rules! map_methods {
+    ($map:ident, $builder:literal, $order:literal, $example:literal, $missing:literal) => {
+        impl<K: 'static, V: 'static> $map<K, V> {
+            /// The number of entries.
+            ///
+            /// ```
+            #[doc = $example]
+            /// const N: usize = M.len();
+            /// assert_eq!(N, 2);
+            /// ```
+            pub const fn len(&self) -> usize {
+                self.entries.len()
+            }
+
+            /// Whether the map has no entries.
+            ///
+            /// ```
+            #[doc = $example]
+            /// assert!(!M.is_empty());
+            #[doc = concat!("static EMPTY: zil::", stringify!($map), "<u8, ()> = zil::", $builder, "! {};")]
+            /// assert!(EMPTY.is_empty());
+            /// ```
+            pub const fn is_empty(&self) -> bool {
+                self.entries.is_empty()
+            }
+
+            /// The position in `entries` of the entry for `probe`: a scan
+            /// of the keys for a small table, the hash otherwise. The
+            /// length is a constant wherever the table is a `static`, so
+            /// only one of the two paths is compiled there.
+            #[inline(always)]
+            fn position<Q>(&self, probe: &Q) -> Option<usize>
+            where
+                Q: ZilHash + ?Sized,
+                K: ZilBorrow<Q>,
+            {
+                if self.entries.len() <= SCAN_MAX {
+                    scan(self.entries, probe)
+                } else {
+                    self.hashed_position(probe)
+                }
+            }
+
+            /// The position in `entries` that the hash finds for `probe`,
+            /// whatever the size of the table; for tests that check the
+            /// small-table scan against the hash.
+            #[doc(hidden)]
+            #[inline(always)]
+            pub fn __hashed_position<Q>(&self, probe: &Q) -> Option<usize>
+            where
+                Q: ZilHash + ?Sized,
+                K: ZilBorrow<Q>,
+            {
+                self.hashed_position(probe)
+            }
+
+            /// The position in `entries` that a scan of every key finds for
+            /// `probe`, whatever the size of the table; for tests.
+            #[doc(hidden)]
+            #[inline(always)]
+            pub fn __scanned_position<Q>(&self, probe: &Q) -> Option<usize>
+            where
+                Q: ?Sized,
+                K: ZilBorrow<Q>,
+            {
+                scan(self.entries, probe)
+            }
+
+            /// The stored key and its value for `key`, if any.
+            ///
+            /// ```
+            #[doc = $example]
+            /// assert_eq!(M.get_key_value("a"), Some((&"a", &1)));
+            /// assert_eq!(M.get_key_value(&String::from("b")), Some((&"b", &2)));
+            /// assert_eq!(M.get_key_value("c"), None);
+            /// ```
+            // Always inlined, so that at a call site on a `static` table the
+            // hash key and the lengths are constants: the two remainders
+            // become multiplications and the first hash rounds fold. Out of
+            // line, one copy would serve every table of the same types and
+            // divide twice.
+            #[inline(always)]
+            pub fn get_key_value<Q>(&self, key: &Q) -> Option<(&'static K, &'static V)>
+            where
+                Q: ZilHash + ?Sized,
+                K: ZilBorrow<Q>,
+            {
+                let entries: &'static [(K, V)] = self.entries;
+                let (k, v) = entries.get(self.position(key)?)?;
+                Some((k, v))
+            }
+
+            /// The value stored for `key`, if any.
+            ///
+            /// ```
+            #[doc = $example]
+            /// assert_eq!(M.get("a"), Some(&1));
+            /// assert_eq!(M.get("ab"), None);
+            /// ```
+            #[inline(always)]
+            pub fn get<Q>(&self, key: &Q) -> Option<&'static V>
+            where
+                Q: ZilHash + ?Sized,
+                K: ZilBorrow<Q>,
+            {
+                self.get_key_value(key).map(|(_, v)| v)
+            }
+
+            /// The stored key equal to `key`, if any.
+            ///
+            /// ```
+            #[doc = $example]
+            /// let stored: Option<&'static &str> = M.get_key(&String::from("b"));
+            /// assert_eq!(stored, Some(&"b"));
+            /// ```
+            #[inline(always)]
+            pub fn get_key<Q>(&self, key: &Q) -> Option<&'static K>
+            where
+                Q: ZilHash + ?Sized,
+                K: ZilBorrow<Q>,
+            {
+                self.get_key_value(key).map(|(k, _)| k)
+            }
+
+            /// Whether the map has an entry for `key`.
+            ///
+            /// ```
+            #[doc = $example]
+            /// assert!(M.contains_key("a"));
+            /// assert!(!M.contains_key(""));
+            /// ```
+            #[inline(always)]
+            pub fn contains_key<Q>(&self, key: &Q) -> bool
+            where
+                Q: ZilHash + ?Sized,
+                K: ZilBorrow<Q>,
+            {
+                self.position(key).is_some()
+            }
+
+            #[doc = concat!("The entries in ", $order, ", as `(&key, &value)` pairs.")]
+            ///
+            /// ```
+            #[doc = $example]
+            /// let mut all: Vec<_> = M.iter().collect();
+            /// all.sort();
+            /// assert_eq!(all, [(&"a", &1), (&"b", &2)]);
+            /// ```
+            pub fn iter(&self) -> Iter<'static, K, V> {
+                Iter {
+                    inner: self.entries.iter(),
+                }
+            }
+
+            #[doc = concat!("The same iterator as [`iter`](", stringify!($map), "::iter).")]
+            ///
+            /// ```
+            #[doc = $example]
+            /// assert!(M.entries().eq(M.iter()));
+            /// ```
+            pub fn entries(&self) -> Iter<'static, K, V> {
+                self.iter()
+            }
+
+            #[doc = concat!("The keys in ", $order, ".")]
+            ///
+            /// ```
+            #[doc = $example]
+            /// assert!(M.keys().eq(M.iter().map(|(k, _)| k)));
+            /// ```
+            pub fn keys(&self) -> Keys<'static, K, V> {
+                Keys {
+                    inner: self.entries.iter(),
+                }
+            }
+
+            #[doc = concat!("The values in ", $order, ".")]
+            ///
+            /// ```
+            #[doc = $example]
+            /// assert_eq!(M.values().sum::<i32>(), 3);
+            /// ```
+            pub fn values(&self) -> Values<'static, K, V> {
+                Values {
+                    inner: self.entries.iter(),
+                }
+            }
+        }
+
+        // Written out rather than derived: a derive would demand `K: Clone`
+        // and `V: Clone`, but only references are copied.
+        impl<K: 'static, V: 'static> Clone for $map<K, V> {
+            fn clone(&self) -> Self {
+                *self
+            }
+        }
+
+        impl<K: 'static, V: 'static> Copy for $map<K, V> {}
+
+        impl<K: fmt::Debug + 'static, V: fmt::Debug + 'static> fmt::Debug for $map<K, V> {
+            fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+                f.debug_map().entries(self.iter()).finish()
+            }
+        }
+
+        /// `map[key]` is the value for `key`.
+        ///
+        /// # Panics
+        ///
+        /// When the map has no entry for `key`.
+        ///
+        /// ```should_panic
+        #[doc = $example]
+        /// assert_eq!(M["a"], 1);
+        /// let _ = M["c"]; // panics: key not found
+        /// ```
+        impl<K: 'static, V: 'static, Q> Index<&Q> for $map<K, V>
+        where
+            Q: ZilHash + ?Sized,
+            K: ZilBorrow<Q>,
+        {
+            type Output = V;
+
+            fn index(&self, key: &Q) -> &V {
+                self.get(key).expect($missing)
+            }
+        }
+
+        #[doc = concat!("Iterates over the entries in ", $order, ".")]
+        ///
+        /// ```
+        #[doc = $example]
+        /// let mut total = 0;
+        /// for (_, v) in &M {
+        ///     total += v;
+        /// }
+        /// assert_eq!(total, 3);
+        /// ```
+        impl<'a, K: 'static, V: 'static> IntoIterator for &'a $map<K, V> {
+            type Item = (&'a K, &'a V);
+            type IntoIter = Iter<'a, K, V>;
+
+            fn into_iter(self) -> Iter<'a, K, V> {
+                self.iter()
+            }
+        }
+
+        impl<K, V> Eq for $map<K, V>
+        where
+            K: ZilHash + ZilBorrow<K> + 'static,
+            V: Eq + 'static,
+        {
+        }
+
+        /// Serializes the entries as a map, in the order of iteration.
+        #[cfg(feature = "serde")]
+        impl<K, V> serde::Serialize for $map<K, V>
+        where
+            K: serde::Serialize + 'static,
+            V: serde::Serialize + 'static,
+        {
+            fn serialize<S: serde::Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
+                serializer.collect_map(self.iter())
+            }
+        }
+    };
+}
+
+map_methods!(
+    Map,
+    "zil_map",
+    "slot order",
+    r#"static M: zil::Map<&str, i32> = zil::zil_map! { "a" => 1, "b" => 2 };"#,
+    "key not found in zil::Map"
+);
+
+map_methods!(
+    OrderedMap,
+    "zil_ordered_map",
+    "input order",
+    r#"static M: zil::OrderedMap<&str, i32> = zil::zil_ordered_map! { "a" => 1, "b" => 2 };"#,
+    "key not found in zil::OrderedMap"
+);
+
+/// The equality of two maps of either type, written once for each pair.
+macro_rules! map_eq {
+    ($($left:ident == $right:ident),*) => {$(
+        /// Map equality: the same number of entries, and for each entry of
+        /// one an equal key with an equal value in the other. The order of
+        /// the entries does not count, for an `OrderedMap` as for a `Map`
+        /// (as with `indexmap`'s `IndexMap`): compare the `iter()`s to take
+        /// it into account.
+        ///
+        /// ```
+        /// static A: zil::OrderedMap<&str, u8> = zil::zil_ordered_map! { "x" => 1, "y" => 2 };
+        /// static B: zil::OrderedMap<&str, u8> = zil::zil_ordered_map! { "y" => 2, "x" => 1 };
+        /// static C: zil::Map<&str, u8> = zil::zil_map! { "x" => 1, "y" => 3 };
+        /// assert_eq!(A, B);
+        /// assert!(A.iter().ne(B.iter()));
+        /// assert_ne!(A, C);
+        /// ```
+        impl<K, V, W> PartialEq<$right<K, W>> for $left<K, V>
+        where
+            K: ZilHash + ZilBorrow<K> + 'static,
+            V: PartialEq<W> + 'static,
+            W: 'static,
+        {
+            fn eq(&self, other: &$right<K, W>) -> bool {
+                self.len() == other.len()
+                    && self
+                        .iter()
+                        .all(|(k, v)| other.get(k).map_or(false, |w| v == w))
+            }
+        }
+    )*};
+}
+
+map_eq!(
+    Map == Map,
+    Map == OrderedMap,
+    OrderedMap == Map,
+    OrderedMap == OrderedMap
+);
+
+/// The entries of a [`Map`] or [`OrderedMap`] as `(&key, &value)` pairs, in
+/// the map's order; from `iter()`.
 ///
 /// ```
-/// static M: zil::Map<&'static str, i32> = zil::Map {
-///     key: 12913932095322966823, disps: &[(0, 0)], entries: &[("b", 2), ("a", 1)],
-/// };
+/// static M: zil::OrderedMap<&str, i32> = zil::zil_ordered_map! { "a" => 1, "b" => 2 };
 /// let mut it: zil::map::Iter<'static, &str, i32> = M.iter();
 /// assert_eq!(it.len(), 2);
-/// assert_eq!(it.next_back(), Some((&"a", &1)));
+/// assert_eq!(it.next_back(), Some((&"b", &2)));
 /// assert_eq!(it.len(), 1);
 /// ```
 pub struct Iter<'a, K, V> {
     inner: core::slice::Iter<'a, (K, V)>,
 }
 
-impl<'a, K, V> Iter<'a, K, V> {
-    pub(crate) fn new(entries: &'a [(K, V)]) -> Self {
-        Iter {
-            inner: entries.iter(),
-        }
-    }
-}
-
 entry_iterator!(Iter<K, V>, (&'a K, &'a V), |(k, v): &'a (K, V)| (k, v));
 
-/// The keys of a [`Map`] or [`OrderedMap`](crate::OrderedMap), in the
-/// structure's order; from `keys()`.
+/// The keys of a [`Map`] or [`OrderedMap`], in the map's order; from
+/// `keys()`.
 ///
 /// ```
-/// static M: zil::Map<&'static str, i32> = zil::Map {
-///     key: 12913932095322966823, disps: &[(0, 0)], entries: &[("b", 2), ("a", 1)],
-/// };
+/// static M: zil::OrderedMap<&str, i32> = zil::zil_ordered_map! { "a" => 1, "b" => 2 };
 /// let keys: zil::map::Keys<'static, &str, i32> = M.keys();
-/// assert_eq!(keys.rev().collect::<Vec<_>>(), [&"a", &"b"]);
+/// assert_eq!(keys.rev().collect::<Vec<_>>(), [&"b", &"a"]);
 /// ```
 pub struct Keys<'a, K, V> {
     inner: core::slice::Iter<'a, (K, V)>,
 }
 
-impl<'a, K, V> Keys<'a, K, V> {
-    pub(crate) fn new(entries: &'a [(K, V)]) -> Self {
-        Keys {
-            inner: entries.iter(),
-        }
-    }
-}
-
 entry_iterator!(Keys<K, V>, &'a K, |(k, _): &'a (K, V)| k);
 
-/// The values of a [`Map`] or [`OrderedMap`](crate::OrderedMap), in the
-/// structure's order; from `values()`.
+/// The values of a [`Map`] or [`OrderedMap`], in the map's order; from
+/// `values()`.
 ///
 /// ```
-/// static M: zil::Map<&'static str, i32> = zil::Map {
-///     key: 12913932095322966823, disps: &[(0, 0)], entries: &[("b", 2), ("a", 1)],
-/// };
+/// static M: zil::OrderedMap<&str, i32> = zil::zil_ordered_map! { "a" => 1, "b" => 2 };
 /// let values: zil::map::Values<'static, &str, i32> = M.values();
-/// assert_eq!(values.len(), 2);
+/// assert_eq!(values.copied().collect::<Vec<_>>(), [1, 2]);
 /// ```
 pub struct Values<'a, K, V> {
     inner: core::slice::Iter<'a, (K, V)>,
-}
-
-impl<'a, K, V> Values<'a, K, V> {
-    pub(crate) fn new(entries: &'a [(K, V)]) -> Self {
-        Values {
-            inner: entries.iter(),
-        }
-    }
 }
 
 entry_iterator!(Values<K, V>, &'a V, |(_, v): &'a (K, V)| v);

@@ -1,65 +1,89 @@
-//! [`Set`] and [`OrderedSet`]: maps whose values are all `()`, and their
-//! iterator.
+//! [`Set`] and [`OrderedSet`]: maps whose values are all `()`, their
+//! iterator and the iterators of their set algebra.
 
 use core::fmt;
 
 use crate::{Map, OrderedMap, ZilBorrow, ZilHash};
 
-/// A static set with a minimal perfect hash; `zil_set!` builds one.
+/// A static set with a minimal perfect hash; [`zil_set!`](crate::zil_set)
+/// builds one.
 ///
 /// Iteration runs in slot order (see [`Map`]).
 ///
 /// # Example
 ///
 /// ```
-/// // The expansion of `zil_set! { "a", "b" }`.
-/// static S: zil::Set<&'static str> = zil::Set {
-///     map: zil::Map {
-///         key: 12913932095322966823,
-///         disps: &[(0, 0)],
-///         entries: &[("b", ()), ("a", ())],
-///     },
-/// };
-/// assert!(S.contains("a"));
-/// assert!(!S.contains("c"));
-/// assert_eq!(format!("{:?}", S), r#"{"b", "a"}"#);
+/// static VOWELS: zil::Set<char> = zil::zil_set! { 'a', 'e', 'i', 'o', 'u' };
+///
+/// assert!(VOWELS.contains(&'e'));
+/// assert!(!VOWELS.contains(&'y'));
+/// assert_eq!("zil maps".chars().filter(|c| VOWELS.contains(c)).count(), 2);
 /// ```
 pub struct Set<K: 'static> {
-    /// The underlying map, with `()` for every value.
+    // Written by the expansion, in the user's crate; not part of the API.
+    #[doc(hidden)]
     pub map: Map<K, ()>,
 }
 
 /// A static set with a minimal perfect hash that keeps the input order;
-/// `zil_ordered_set!` builds one.
+/// [`zil_ordered_set!`](crate::zil_ordered_set) builds one.
 ///
 /// # Example
 ///
 /// ```
-/// // The expansion of `zil_ordered_set! { "a", "b" }`.
-/// static S: zil::OrderedSet<&'static str> = zil::OrderedSet {
-///     map: zil::OrderedMap {
-///         key: 12913932095322966823,
-///         disps: &[(0, 0)],
-///         idxs: &[1, 0],
-///         entries: &[("a", ()), ("b", ())],
-///     },
-/// };
-/// assert_eq!(S.get_index_of("b"), Some(1));
-/// assert_eq!(format!("{:?}", S), r#"{"a", "b"}"#);
+/// static LEVELS: zil::OrderedSet<&str> = zil::zil_ordered_set! { "debug", "info", "warn" };
+///
+/// assert_eq!(LEVELS.get_index_of("info"), Some(1));
+/// assert_eq!(LEVELS.get_index(2), Some(&"warn"));
+/// assert_eq!(format!("{:?}", LEVELS), r#"{"debug", "info", "warn"}"#);
 /// ```
 pub struct OrderedSet<K: 'static> {
-    /// The underlying map, with `()` for every value.
+    // Written by the expansion, as for `Set`; not part of the API.
+    #[doc(hidden)]
     pub map: OrderedMap<K, ()>,
 }
 
-/// The methods that `Set` and `OrderedSet` share, written once; `$order`
-/// names the iteration order in the docs and `$example` is a doctest
-/// preamble that declares the set `S` holding "a" and "b".
+/// A set that the set algebra of [`Set`] and [`OrderedSet`] takes as its
+/// other operand: either of the two, so that a `Set` and an `OrderedSet`
+/// of the same key type combine as freely as two sets of one type.
+///
+/// The trait is sealed: only `Set<K>` and `OrderedSet<K>` implement it.
+///
+/// ```
+/// static RGB: zil::Set<&str> = zil::zil_set! { "red", "green", "blue" };
+/// static WARM: zil::OrderedSet<&str> = zil::zil_ordered_set! { "red", "orange", "yellow" };
+///
+/// assert_eq!(RGB.intersection(&WARM).collect::<Vec<_>>(), [&"red"]);
+/// assert!(WARM.difference(&RGB).eq([&"orange", &"yellow"]));
+/// ```
+pub trait AnySet<K: 'static>: Copy + sealed::Sealed {
+    /// Whether `key` is an element.
+    #[doc(hidden)]
+    fn __contains(&self, key: &K) -> bool
+    where
+        K: ZilHash + ZilBorrow<K>;
+
+    /// The elements, in the set's order.
+    #[doc(hidden)]
+    fn __iter(&self) -> Iter<'static, K>;
+}
+
+mod sealed {
+    pub trait Sealed {}
+    impl<K: 'static> Sealed for super::Set<K> {}
+    impl<K: 'static> Sealed for super::OrderedSet<K> {}
+}
+
+/// The methods that `Set` and `OrderedSet` share, written once; `$builder`
+/// is the macro that builds the type, `$order` names the iteration order in
+/// the docs and `$example` is a doctest preamble that declares the set `S`
+/// holding "a" and "b" and the set `T` holding "b" and "c".
 macro_rules! set_methods {
-    ($set:ident, $order:literal, $example:literal) => {
+    ($set:ident, $builder:literal, $order:literal, $example:literal) => {
         impl<K: 'static> $set<K> {
             /// The number of elements.
             ///
+            /// ```
             #[doc = $example]
             /// assert_eq!(S.len(), 2);
             /// ```
@@ -69,8 +93,11 @@ macro_rules! set_methods {
 
             /// Whether the set has no elements.
             ///
+            /// ```
             #[doc = $example]
             /// assert!(!S.is_empty());
+            #[doc = concat!("static EMPTY: zil::", stringify!($set), "<u8> = zil::", $builder, "! {};")]
+            /// assert!(EMPTY.is_empty());
             /// ```
             pub const fn is_empty(&self) -> bool {
                 self.map.is_empty()
@@ -78,11 +105,13 @@ macro_rules! set_methods {
 
             /// Whether `key` is an element.
             ///
+            /// ```
             #[doc = $example]
             /// assert!(S.contains("b"));
             /// assert!(S.contains(&String::from("a")));
             /// assert!(!S.contains("ab"));
             /// ```
+            #[inline(always)]
             pub fn contains<Q>(&self, key: &Q) -> bool
             where
                 Q: ZilHash + ?Sized,
@@ -93,11 +122,14 @@ macro_rules! set_methods {
 
             /// The stored element equal to `key`, if any.
             ///
-            #[doc = $example]
-            /// assert_eq!(S.get_key("a"), Some(&"a"));
-            /// assert_eq!(S.get_key("c"), None);
             /// ```
-            pub fn get_key<Q>(&self, key: &Q) -> Option<&'static K>
+            #[doc = $example]
+            /// let stored: Option<&'static &str> = S.get(&String::from("a"));
+            /// assert_eq!(stored, Some(&"a"));
+            /// assert_eq!(S.get("c"), None);
+            /// ```
+            #[inline(always)]
+            pub fn get<Q>(&self, key: &Q) -> Option<&'static K>
             where
                 Q: ZilHash + ?Sized,
                 K: ZilBorrow<Q>,
@@ -107,6 +139,7 @@ macro_rules! set_methods {
 
             #[doc = concat!("The elements in ", $order, ".")]
             ///
+            /// ```
             #[doc = $example]
             /// let mut all: Vec<&str> = S.iter().copied().collect();
             /// all.sort();
@@ -118,45 +151,142 @@ macro_rules! set_methods {
                 }
             }
 
-            /// Whether the two sets have no element in common.
+            #[doc = concat!("The elements of `self`, in ", $order, ", then those of `other` that")]
+            /// are not in `self`, in `other`'s order: each element of either
+            /// set once.
             ///
-            #[doc = $example]
-            /// assert!(!S.is_disjoint(&S));
             /// ```
-            pub fn is_disjoint(&self, other: &$set<K>) -> bool
+            #[doc = $example]
+            /// let mut all: Vec<&str> = S.union(&T).copied().collect();
+            /// all.sort();
+            /// assert_eq!(all, ["a", "b", "c"]);
+            /// ```
+            pub fn union<S: AnySet<K>>(&self, other: &S) -> Union<K, Self>
             where
                 K: ZilHash + ZilBorrow<K>,
             {
-                let (small, large) = if self.len() <= other.len() {
-                    (self, other)
-                } else {
-                    (other, self)
-                };
-                !small.iter().any(|k| large.contains(k))
+                Union {
+                    first: self.iter(),
+                    rest: Difference {
+                        iter: other.__iter(),
+                        other: *self,
+                    },
+                }
+            }
+
+            #[doc = concat!("The elements of `self` that are also in `other`, in ", $order, ".")]
+            ///
+            /// ```
+            #[doc = $example]
+            /// assert_eq!(S.intersection(&T).collect::<Vec<_>>(), [&"b"]);
+            /// ```
+            pub fn intersection<S: AnySet<K>>(&self, other: &S) -> Intersection<K, S>
+            where
+                K: ZilHash + ZilBorrow<K>,
+            {
+                Intersection {
+                    iter: self.iter(),
+                    other: *other,
+                }
+            }
+
+            #[doc = concat!("The elements of `self` that are not in `other`, in ", $order, ".")]
+            ///
+            /// ```
+            #[doc = $example]
+            /// assert_eq!(S.difference(&T).collect::<Vec<_>>(), [&"a"]);
+            /// assert_eq!(T.difference(&S).collect::<Vec<_>>(), [&"c"]);
+            /// ```
+            pub fn difference<S: AnySet<K>>(&self, other: &S) -> Difference<K, S>
+            where
+                K: ZilHash + ZilBorrow<K>,
+            {
+                Difference {
+                    iter: self.iter(),
+                    other: *other,
+                }
+            }
+
+            /// The elements that are in exactly one of the two sets: those of
+            #[doc = concat!("`self` in ", $order, ", then those of `other` in its order.")]
+            ///
+            /// ```
+            #[doc = $example]
+            /// let mut odd: Vec<&str> = S.symmetric_difference(&T).copied().collect();
+            /// odd.sort();
+            /// assert_eq!(odd, ["a", "c"]);
+            /// ```
+            pub fn symmetric_difference<S: AnySet<K>>(
+                &self,
+                other: &S,
+            ) -> SymmetricDifference<K, S, Self>
+            where
+                K: ZilHash + ZilBorrow<K>,
+            {
+                SymmetricDifference {
+                    first: self.difference(other),
+                    second: Difference {
+                        iter: other.__iter(),
+                        other: *self,
+                    },
+                }
+            }
+
+            /// Whether the two sets have no element in common.
+            ///
+            /// ```
+            #[doc = $example]
+            /// assert!(!S.is_disjoint(&T));
+            /// assert!(S.is_disjoint(&zil::zil_set! { "c", "d" }));
+            /// ```
+            pub fn is_disjoint<S: AnySet<K>>(&self, other: &S) -> bool
+            where
+                K: ZilHash + ZilBorrow<K>,
+            {
+                self.intersection(other).next().is_none()
             }
 
             /// Whether every element of `self` is in `other`.
             ///
+            /// ```
             #[doc = $example]
             /// assert!(S.is_subset(&S));
+            /// assert!(!S.is_subset(&T));
+            /// assert!(S.is_subset(&zil::zil_set! { "a", "b", "c" }));
             /// ```
-            pub fn is_subset(&self, other: &$set<K>) -> bool
+            pub fn is_subset<S: AnySet<K>>(&self, other: &S) -> bool
             where
                 K: ZilHash + ZilBorrow<K>,
             {
-                self.len() <= other.len() && self.iter().all(|k| other.contains(k))
+                self.len() <= other.__iter().len() && self.iter().all(|k| other.__contains(k))
             }
 
             /// Whether every element of `other` is in `self`.
             ///
+            /// ```
             #[doc = $example]
             /// assert!(S.is_superset(&S));
+            /// assert!(!S.is_superset(&T));
             /// ```
-            pub fn is_superset(&self, other: &$set<K>) -> bool
+            pub fn is_superset<S: AnySet<K>>(&self, other: &S) -> bool
             where
                 K: ZilHash + ZilBorrow<K>,
             {
-                other.is_subset(self)
+                other.__iter().len() <= self.len() && other.__iter().all(|k| self.contains(k))
+            }
+        }
+
+        impl<K: 'static> AnySet<K> for $set<K> {
+            #[inline]
+            fn __contains(&self, key: &K) -> bool
+            where
+                K: ZilHash + ZilBorrow<K>,
+            {
+                self.map.contains_key(key)
+            }
+
+            fn __iter(&self) -> Iter<'static, K> {
+                self.iter()
             }
         }
 
@@ -177,6 +307,7 @@ macro_rules! set_methods {
 
         #[doc = concat!("Iterates over the elements in ", $order, ".")]
         ///
+        /// ```
         #[doc = $example]
         /// let mut n = 0;
         /// for _ in &S {
@@ -192,46 +323,64 @@ macro_rules! set_methods {
                 self.iter()
             }
         }
+
+        /// Set equality: the same elements, whatever their order (for an
+        /// `OrderedSet` too, as with `indexmap`'s `IndexSet`); a `Set` and
+        /// an `OrderedSet` compare the same way.
+        ///
+        /// ```
+        #[doc = $example]
+        #[doc = concat!("assert_eq!(S, zil::", $builder, "! { \"b\", \"a\" });")]
+        /// assert_ne!(S, T);
+        /// assert_eq!(S, zil::zil_ordered_set! { "a", "b" });
+        /// ```
+        impl<K, S> PartialEq<S> for $set<K>
+        where
+            K: ZilHash + ZilBorrow<K> + 'static,
+            S: AnySet<K>,
+        {
+            fn eq(&self, other: &S) -> bool {
+                self.len() == other.__iter().len() && self.is_subset(other)
+            }
+        }
+
+        impl<K> Eq for $set<K> where K: ZilHash + ZilBorrow<K> + 'static {}
+
+        /// Serializes the elements as a sequence, in the order of iteration.
+        #[cfg(feature = "serde")]
+        impl<K: serde::Serialize + 'static> serde::Serialize for $set<K> {
+            fn serialize<S: serde::Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
+                serializer.collect_seq(self.iter())
+            }
+        }
     };
 }
 
 set_methods!(
     Set,
+    "zil_set",
     "slot order",
-    r#"```
-static S: zil::Set<&'static str> = zil::Set {
-    map: zil::Map {
-        key: 12913932095322966823,
-        disps: &[(0, 0)],
-        entries: &[("b", ()), ("a", ())],
-    },
-};"#
+    r#"static S: zil::Set<&str> = zil::zil_set! { "a", "b" };
+static T: zil::Set<&str> = zil::zil_set! { "b", "c" };"#
 );
 
 set_methods!(
     OrderedSet,
+    "zil_ordered_set",
     "input order",
-    r#"```
-static S: zil::OrderedSet<&'static str> = zil::OrderedSet {
-    map: zil::OrderedMap {
-        key: 12913932095322966823,
-        disps: &[(0, 0)],
-        idxs: &[1, 0],
-        entries: &[("a", ()), ("b", ())],
-    },
-};"#
+    r#"static S: zil::OrderedSet<&str> = zil::zil_ordered_set! { "a", "b" };
+static T: zil::OrderedSet<&str> = zil::zil_ordered_set! { "b", "c" };"#
 );
 
 impl<K: 'static> OrderedSet<K> {
     /// The position in input order of the element `key`, if it is one.
     ///
     /// ```
-    /// static S: zil::OrderedSet<u8> = zil::OrderedSet {
-    ///     map: zil::OrderedMap { key: 0, disps: &[(0, 0)], idxs: &[0], entries: &[(7, ())] },
-    /// };
-    /// assert_eq!(S.get_index_of(&7), Some(0));
+    /// static S: zil::OrderedSet<u8> = zil::zil_ordered_set! { 7u8, 3u8 };
+    /// assert_eq!(S.get_index_of(&3), Some(1));
     /// assert_eq!(S.get_index_of(&8), None);
     /// ```
+    #[inline(always)]
     pub fn get_index_of<Q>(&self, key: &Q) -> Option<usize>
     where
         Q: ZilHash + ?Sized,
@@ -243,14 +392,7 @@ impl<K: 'static> OrderedSet<K> {
     /// The element at position `index` in input order, if there is one.
     ///
     /// ```
-    /// static S: zil::OrderedSet<&'static str> = zil::OrderedSet {
-    ///     map: zil::OrderedMap {
-    ///         key: 12913932095322966823,
-    ///         disps: &[(0, 0)],
-    ///         idxs: &[1, 0],
-    ///         entries: &[("a", ()), ("b", ())],
-    ///     },
-    /// };
+    /// static S: zil::OrderedSet<&str> = zil::zil_ordered_set! { "a", "b" };
     /// assert_eq!(S.get_index(0), Some(&"a"));
     /// assert_eq!(S.get_index(2), None);
     /// ```
@@ -266,14 +408,7 @@ impl<K: 'static> OrderedSet<K> {
 /// `iter()`.
 ///
 /// ```
-/// static S: zil::OrderedSet<&'static str> = zil::OrderedSet {
-///     map: zil::OrderedMap {
-///         key: 12913932095322966823,
-///         disps: &[(0, 0)],
-///         idxs: &[1, 0],
-///         entries: &[("a", ()), ("b", ())],
-///     },
-/// };
+/// static S: zil::OrderedSet<&str> = zil::zil_ordered_set! { "a", "b" };
 /// let mut it: zil::set::Iter<'static, &str> = S.iter();
 /// assert_eq!(it.len(), 2);
 /// assert_eq!(it.next_back(), Some(&"b"));
@@ -285,3 +420,173 @@ pub struct Iter<'a, K> {
 }
 
 entry_iterator!(Iter<K>, &'a K, |(k, _): &'a (K, ())| k);
+
+/// The elements of one set that are not in another, in the first set's
+/// order; from [`Set::difference`] and [`OrderedSet::difference`]. `S` is
+/// the type of the other set.
+pub struct Difference<K: 'static, S> {
+    iter: Iter<'static, K>,
+    other: S,
+}
+
+/// The elements of one set that are also in another, in the first set's
+/// order; from [`Set::intersection`] and [`OrderedSet::intersection`]. `S`
+/// is the type of the other set.
+pub struct Intersection<K: 'static, S> {
+    iter: Iter<'static, K>,
+    other: S,
+}
+
+/// Every element of two sets once: those of the first, then those of the
+/// second that the first lacks; from [`Set::union`] and
+/// [`OrderedSet::union`]. `S` is the type of the first set.
+pub struct Union<K: 'static, S> {
+    first: Iter<'static, K>,
+    rest: Difference<K, S>,
+}
+
+/// The elements in exactly one of two sets: those of the first that the
+/// second lacks, then those of the second that the first lacks; from
+/// [`Set::symmetric_difference`] and [`OrderedSet::symmetric_difference`].
+/// `S` is the type of the second set and `T` of the first.
+pub struct SymmetricDifference<K: 'static, S, T> {
+    first: Difference<K, S>,
+    second: Difference<K, T>,
+}
+
+impl<K, S> Iterator for Difference<K, S>
+where
+    K: ZilHash + ZilBorrow<K> + 'static,
+    S: AnySet<K>,
+{
+    type Item = &'static K;
+
+    fn next(&mut self) -> Option<&'static K> {
+        let other = self.other;
+        self.iter.find(|k| !other.__contains(k))
+    }
+
+    fn size_hint(&self) -> (usize, Option<usize>) {
+        (0, self.iter.size_hint().1)
+    }
+}
+
+impl<K, S> Iterator for Intersection<K, S>
+where
+    K: ZilHash + ZilBorrow<K> + 'static,
+    S: AnySet<K>,
+{
+    type Item = &'static K;
+
+    fn next(&mut self) -> Option<&'static K> {
+        let other = self.other;
+        self.iter.find(|k| other.__contains(k))
+    }
+
+    fn size_hint(&self) -> (usize, Option<usize>) {
+        (0, self.iter.size_hint().1)
+    }
+}
+
+impl<K, S> Iterator for Union<K, S>
+where
+    K: ZilHash + ZilBorrow<K> + 'static,
+    S: AnySet<K>,
+{
+    type Item = &'static K;
+
+    fn next(&mut self) -> Option<&'static K> {
+        self.first.next().or_else(|| self.rest.next())
+    }
+
+    fn size_hint(&self) -> (usize, Option<usize>) {
+        let first = self.first.len();
+        let rest = self.rest.size_hint().1;
+        (first, rest.and_then(|rest| rest.checked_add(first)))
+    }
+}
+
+impl<K, S, T> Iterator for SymmetricDifference<K, S, T>
+where
+    K: ZilHash + ZilBorrow<K> + 'static,
+    S: AnySet<K>,
+    T: AnySet<K>,
+{
+    type Item = &'static K;
+
+    fn next(&mut self) -> Option<&'static K> {
+        self.first.next().or_else(|| self.second.next())
+    }
+
+    fn size_hint(&self) -> (usize, Option<usize>) {
+        let first = self.first.size_hint().1;
+        let second = self.second.size_hint().1;
+        let upper = match (first, second) {
+            (Some(a), Some(b)) => a.checked_add(b),
+            _ => None,
+        };
+        (0, upper)
+    }
+}
+
+// Each of them ends when the set iterators inside have ended, which stay
+// ended.
+impl<K, S> core::iter::FusedIterator for Difference<K, S>
+where
+    K: ZilHash + ZilBorrow<K> + 'static,
+    S: AnySet<K>,
+{
+}
+impl<K, S> core::iter::FusedIterator for Intersection<K, S>
+where
+    K: ZilHash + ZilBorrow<K> + 'static,
+    S: AnySet<K>,
+{
+}
+impl<K, S> core::iter::FusedIterator for Union<K, S>
+where
+    K: ZilHash + ZilBorrow<K> + 'static,
+    S: AnySet<K>,
+{
+}
+impl<K, S, T> core::iter::FusedIterator for SymmetricDifference<K, S, T>
+where
+    K: ZilHash + ZilBorrow<K> + 'static,
+    S: AnySet<K>,
+    T: AnySet<K>,
+{
+}
+
+// Written out rather than derived, which would demand `K: Clone`.
+impl<K: 'static, S: Copy> Clone for Difference<K, S> {
+    fn clone(&self) -> Self {
+        Difference {
+            iter: self.iter.clone(),
+            other: self.other,
+        }
+    }
+}
+impl<K: 'static, S: Copy> Clone for Intersection<K, S> {
+    fn clone(&self) -> Self {
+        Intersection {
+            iter: self.iter.clone(),
+            other: self.other,
+        }
+    }
+}
+impl<K: 'static, S: Copy> Clone for Union<K, S> {
+    fn clone(&self) -> Self {
+        Union {
+            first: self.first.clone(),
+            rest: self.rest.clone(),
+        }
+    }
+}
+impl<K: 'static, S: Copy, T: Copy> Clone for SymmetricDifference<K, S, T> {
+    fn clone(&self) -> Self {
+        SymmetricDifference {
+            first: self.first.clone(),
+            second: self.second.clone(),
+        }
+    }
+}

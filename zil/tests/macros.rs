@@ -16,14 +16,14 @@ where
     assert_eq!(map.len(), expected.len());
     assert_eq!(map.is_empty(), expected.is_empty());
     for (k, v) in expected {
-        assert_eq!(map.get_entry(k), Some((k, v)), "get_entry({:?})", k);
+        assert_eq!(map.get_key_value(k), Some((k, v)), "get_key_value({:?})", k);
         assert_eq!(map.get(k), Some(v), "get({:?})", k);
         assert_eq!(map.get_key(k), Some(k), "get_key({:?})", k);
         assert!(map.contains_key(k), "contains_key({:?})", k);
         assert_eq!(&map[k], v, "index {:?}", k);
     }
     for k in absent {
-        assert_eq!(map.get_entry(k), None, "absent key {:?}", k);
+        assert_eq!(map.get_key_value(k), None, "absent key {:?}", k);
         assert!(!map.contains_key(k), "absent key {:?}", k);
     }
     // Distinct keys and equal lengths: iteration is a permutation of `expected`.
@@ -53,7 +53,7 @@ where
     for (i, (k, v)) in expected.iter().enumerate() {
         assert_eq!(map.get_index_of(k), Some(i), "get_index_of({:?})", k);
         assert_eq!(map.get_index(i), Some((k, v)));
-        assert_eq!(map.get_entry(k), Some((k, v)), "get_entry({:?})", k);
+        assert_eq!(map.get_key_value(k), Some((k, v)), "get_key_value({:?})", k);
         assert_eq!(map.get(k), Some(v));
         assert_eq!(map.get_key(k), Some(k));
         assert!(map.contains_key(k));
@@ -62,7 +62,7 @@ where
     assert_eq!(map.get_index(expected.len()), None);
     for k in absent {
         assert_eq!(map.get_index_of(k), None, "absent key {:?}", k);
-        assert_eq!(map.get_entry(k), None, "absent key {:?}", k);
+        assert_eq!(map.get_key_value(k), None, "absent key {:?}", k);
     }
 }
 
@@ -75,11 +75,11 @@ where
     assert_eq!(set.is_empty(), expected.is_empty());
     for k in expected {
         assert!(set.contains(k), "contains({:?})", k);
-        assert_eq!(set.get_key(k), Some(k));
+        assert_eq!(set.get(k), Some(k));
     }
     for k in absent {
         assert!(!set.contains(k), "absent key {:?}", k);
-        assert_eq!(set.get_key(k), None);
+        assert_eq!(set.get(k), None);
     }
     let seen: Vec<&K> = set.iter().collect();
     assert_eq!(seen.len(), expected.len());
@@ -99,7 +99,7 @@ where
         assert_eq!(set.get_index_of(k), Some(i), "get_index_of({:?})", k);
         assert_eq!(set.get_index(i), Some(k));
         assert!(set.contains(k));
-        assert_eq!(set.get_key(k), Some(k));
+        assert_eq!(set.get(k), Some(k));
     }
     assert_eq!(set.get_index(expected.len()), None);
     for k in absent {

@@ -217,8 +217,24 @@ fn every_key_is_found() {
                 std::ptr::eq(ordered.get_key(k).unwrap(), &ordered.entries[i].0),
                 "OrderedMap.get_key({k:?})"
             );
-            assert_eq!(map.get_entry(k), Some((stored, &i)));
-            assert_eq!(ordered.get_entry(k), Some((&ordered.entries[i].0, &i)));
+            assert_eq!(map.get_key_value(k), Some((stored, &i)));
+            assert_eq!(ordered.get_key_value(k), Some((&ordered.entries[i].0, &i)));
+
+            // These tables are small enough to be scanned; the hash must
+            // find the same entries.
+            let slot = map.entries.iter().position(|(s, _)| *s == k);
+            assert_eq!(map.__hashed_position(k), slot, "hashed Map({k:?})");
+            assert_eq!(map.__scanned_position(k), slot, "scanned Map({k:?})");
+            assert_eq!(
+                ordered.__hashed_position(k),
+                Some(i),
+                "hashed OrderedMap({k:?})"
+            );
+            assert_eq!(
+                ordered.__scanned_position(k),
+                Some(i),
+                "scanned OrderedMap({k:?})"
+            );
         }
     }
 }
@@ -230,7 +246,7 @@ fn sets_find_every_element() {
     for (input, set, ordered) in sets {
         for (i, &k) in input.iter().enumerate() {
             assert!(set.contains(k) && ordered.contains(k), "contains({k:?})");
-            assert_eq!(set.get_key(k), Some(&k));
+            assert_eq!(set.get(k), Some(&k));
             assert_eq!(ordered.get_index_of(k), Some(i));
             assert_eq!(ordered.get_index(i), Some(&k));
         }
@@ -253,6 +269,12 @@ fn non_keys_are_absent() {
     for (input, map, ordered) in string_fixtures() {
         for probe in probes.iter().filter(|p| !input.contains(p)) {
             assert_eq!(map.get(*probe), None, "Map.get({probe:?})");
+            assert_eq!(map.__hashed_position(*probe), None, "hashed Map({probe:?})");
+            assert_eq!(
+                ordered.__hashed_position(*probe),
+                None,
+                "hashed OrderedMap({probe:?})"
+            );
             assert_eq!(map.get_key(*probe), None, "Map.get_key({probe:?})");
             assert!(!map.contains_key(*probe), "Map.contains_key({probe:?})");
             assert_eq!(ordered.get(*probe), None, "OrderedMap.get({probe:?})");
@@ -649,12 +671,12 @@ fn indexing_an_absent_key_panics() {
 fn empty_structures_answer_absent() {
     for probe in ["", "a", "one"] {
         assert_eq!(EMPTY_MAP.get(probe), None);
-        assert_eq!(EMPTY_MAP.get_entry(probe), None);
+        assert_eq!(EMPTY_MAP.get_key_value(probe), None);
         assert!(!EMPTY_MAP.contains_key(probe));
         assert_eq!(EMPTY_ORD.get(probe), None);
         assert_eq!(EMPTY_ORD.get_index_of(probe), None);
         assert!(!EMPTY_SET.contains(probe));
-        assert_eq!(EMPTY_OSET.get_key(probe), None);
+        assert_eq!(EMPTY_OSET.get(probe), None);
     }
     assert_eq!(
         (
@@ -680,7 +702,8 @@ fn empty_structures_answer_absent() {
 }
 
 /// A structure whose arrays disagree (only possible when built by hand)
-/// answers "absent" instead of panicking.
+/// does not panic: the hash finds nothing, and a lookup, which scans a
+/// table this small, may find the entry or nothing.
 #[test]
 fn inconsistent_hand_built_structures_do_not_panic() {
     static NO_BUCKETS: Map<&str, u8> = Map {
@@ -700,9 +723,12 @@ fn inconsistent_hand_built_structures_do_not_panic() {
         idxs: &[9, 9],
         entries: &[("a", 1), ("b", 2)],
     };
-    assert_eq!(NO_BUCKETS.get("a"), None);
-    assert_eq!(SHORT_IDXS.get("a"), None);
-    assert_eq!(BAD_IDX.get("b"), None);
+    assert_eq!(NO_BUCKETS.__hashed_position("a"), None);
+    assert_eq!(SHORT_IDXS.__hashed_position("a"), None);
+    assert_eq!(BAD_IDX.__hashed_position("b"), None);
+    assert!(matches!(NO_BUCKETS.get("a"), None | Some(1)));
+    assert!(matches!(SHORT_IDXS.get("a"), None | Some(1)));
+    assert!(matches!(BAD_IDX.get("b"), None | Some(2)));
 }
 
 #[test]

@@ -62,7 +62,7 @@ fn main() {
     let keys = words(count);
 
     let start = Instant::now();
-    let mut map = zil_codegen::Map::with_capacity(count);
+    let mut map = zil_codegen::MapBuilder::with_capacity(count);
     let mut value = String::new();
     for (i, key) in keys.iter().enumerate() {
         value.clear();

@@ -2,7 +2,7 @@
 
 use core::fmt;
 
-/// Why [`build`](crate::Map::build) gave no structure.
+/// Why [`build`](crate::MapBuilder::build) gave no structure.
 #[derive(Clone, Debug, PartialEq, Eq)]
 #[non_exhaustive]
 pub enum Error {

@@ -1,6 +1,8 @@
-//! Key types: how each is written as a Rust literal and what it feeds the hash.
+//! Key types: which literal each is written as, and what it feeds the hash.
 
-use core::fmt::{self, Write as _};
+use core::fmt;
+
+use crate::table_text::{self, KeyKind};
 
 /// A type whose values can be keys of a generated structure.
 ///
@@ -25,8 +27,9 @@ pub trait Key: private::KeyImpl {}
 
 pub(crate) mod private {
     pub trait KeyImpl {
-        /// Appends the key as a Rust literal expression.
-        fn write_literal(&self, out: &mut String);
+        /// The literal the key is written as: its hash input, which fixes
+        /// the key within its kind, goes to the table writer with this kind.
+        const KIND: crate::table_text::KeyKind;
 
         /// Appends the bytes the key feeds to the hash: the payload alone,
         /// no kind and no length.
@@ -48,138 +51,16 @@ pub struct Literal<'a, K: ?Sized>(pub &'a K);
 
 impl<K: Key + ?Sized> fmt::Display for Literal<'_, K> {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
-        let mut text = String::new();
-        self.0.write_literal(&mut text);
-        f.write_str(&text)
+        let mut input = Vec::new();
+        self.0.write_hash_input(&mut input);
+        table_text::write_literal(f, K::KIND, &input)
     }
-}
-
-/// The escape that `c` takes inside a text or character literal closed by
-/// `quote`, if any.
-///
-/// Required: the backslash, the closing quote, a carriage return (a bare one
-/// is not allowed in a literal) and the bidirectional controls U+202A–U+202E
-/// and U+2066–U+2069 (rustc rejects them in literals by default). The other
-/// line breaks, controls, invisible format characters and spaces other than
-/// U+0020 are escaped too, so that every entry stays on one line and the
-/// generated file shows what its keys hold. Everything else is written as is.
-fn text_escape(c: char, quote: char) -> Option<Escape> {
-    let named = match c {
-        '\\' => "\\\\",
-        '\n' => "\\n",
-        '\r' => "\\r",
-        '\t' => "\\t",
-        '\0' => "\\0",
-        '"' if quote == '"' => "\\\"",
-        '\'' if quote == '\'' => "\\'",
-        _ if is_hidden(c) => return Some(Escape::Unicode(c)),
-        _ => return None,
-    };
-    Some(Escape::Named(named))
-}
-
-enum Escape {
-    Named(&'static str),
-    Unicode(char),
-}
-
-impl Escape {
-    fn write(&self, out: &mut String) {
-        match self {
-            Escape::Named(text) => out.push_str(text),
-            // Writing to a String cannot fail.
-            Escape::Unicode(c) => {
-                let _ = write!(out, "\\u{{{:x}}}", u32::from(*c));
-            }
-        }
-    }
-}
-
-/// Controls, line and paragraph separators, format characters (zero-width
-/// and bidirectional marks, the byte order mark, tags) and spaces other
-/// than U+0020.
-fn is_hidden(c: char) -> bool {
-    matches!(
-        u32::from(c),
-        0x00..=0x1f
-            | 0x7f..=0xa0
-            | 0xad
-            | 0x061c
-            | 0x1680
-            | 0x180e
-            | 0x2000..=0x200f
-            | 0x2028..=0x202f
-            | 0x205f..=0x206f
-            | 0x3000
-            | 0xfeff
-            | 0xfff9..=0xfffb
-            | 0xe0000..=0xe007f
-    )
-}
-
-/// Printable ASCII that no literal escapes: everything from the space to
-/// the tilde but the two quotes and the backslash.
-fn is_plain_ascii(byte: u8) -> bool {
-    matches!(byte, b' '..=b'~') && !matches!(byte, b'"' | b'\'' | b'\\')
-}
-
-/// Writes `text` between `quote`s, copying runs that need no escape whole.
-fn write_quoted(text: &str, quote: char, out: &mut String) {
-    out.push(quote);
-    // Most keys are plain ASCII: one scan of the bytes, one copy.
-    if text.bytes().all(is_plain_ascii) {
-        out.push_str(text);
-        out.push(quote);
-        return;
-    }
-    let mut run = 0;
-    for (i, c) in text.char_indices() {
-        let Some(escape) = text_escape(c, quote) else {
-            continue;
-        };
-        out.push_str(&text[run..i]);
-        escape.write(out);
-        run = i + c.len_utf8();
-    }
-    out.push_str(&text[run..]);
-    out.push(quote);
-}
-
-/// Writes `b"…"`: printable ASCII as is, the usual named escapes, every
-/// other byte as `\xNN`.
-fn write_byte_string(bytes: &[u8], out: &mut String) {
-    out.push_str("b\"");
-    for &byte in bytes {
-        let named = match byte {
-            b'\\' => "\\\\",
-            b'"' => "\\\"",
-            b'\n' => "\\n",
-            b'\r' => "\\r",
-            b'\t' => "\\t",
-            b'\0' => "\\0",
-            b' '..=b'~' => {
-                out.push(char::from(byte));
-                continue;
-            }
-            _ => {
-                const HEX: &[u8; 16] = b"0123456789abcdef";
-                out.push_str("\\x");
-                out.push(char::from(HEX[usize::from(byte >> 4)]));
-                out.push(char::from(HEX[usize::from(byte & 15)]));
-                continue;
-            }
-        };
-        out.push_str(named);
-    }
-    out.push('"');
 }
 
 macro_rules! text_keys {
     ($($t:ty),*) => {$(
         impl private::KeyImpl for $t {
-            fn write_literal(&self, out: &mut String) {
-                write_quoted(self, '"', out);
-            }
+            const KIND: KeyKind = KeyKind::Text;
 
             fn write_hash_input(&self, out: &mut Vec<u8>) {
                 out.extend_from_slice(self.as_bytes());
@@ -195,9 +76,7 @@ text_keys!(str, &str, String);
 macro_rules! byte_string_keys {
     ($([$($generics:tt)*] $t:ty;)*) => {$(
         impl<$($generics)*> private::KeyImpl for $t {
-            fn write_literal(&self, out: &mut String) {
-                write_byte_string(&self[..], out);
-            }
+            const KIND: KeyKind = KeyKind::Bytes;
 
             fn write_hash_input(&self, out: &mut Vec<u8>) {
                 out.extend_from_slice(&self[..]);
@@ -218,10 +97,7 @@ byte_string_keys! {
 /// `*b"…"`: the dereferenced byte string is an array `[u8; N]` by value, the
 /// key type a macro user gets for `*b"…"` or `[1u8, 2, …]`.
 impl<const N: usize> private::KeyImpl for [u8; N] {
-    fn write_literal(&self, out: &mut String) {
-        out.push('*');
-        write_byte_string(self, out);
-    }
+    const KIND: KeyKind = KeyKind::ByteArray;
 
     fn write_hash_input(&self, out: &mut Vec<u8>) {
         out.extend_from_slice(self);
@@ -231,10 +107,7 @@ impl<const N: usize> private::KeyImpl for [u8; N] {
 impl<const N: usize> Key for [u8; N] {}
 
 impl private::KeyImpl for char {
-    fn write_literal(&self, out: &mut String) {
-        let mut utf8 = [0; 4];
-        write_quoted(self.encode_utf8(&mut utf8), '\'', out);
-    }
+    const KIND: KeyKind = KeyKind::Char;
 
     // A character is hashed as its scalar value.
     fn write_hash_input(&self, out: &mut Vec<u8>) {
@@ -245,9 +118,7 @@ impl private::KeyImpl for char {
 impl Key for char {}
 
 impl private::KeyImpl for bool {
-    fn write_literal(&self, out: &mut String) {
-        out.push_str(if *self { "true" } else { "false" });
-    }
+    const KIND: KeyKind = KeyKind::Bool;
 
     fn write_hash_input(&self, out: &mut Vec<u8>) {
         out.push(u8::from(*self));
@@ -261,12 +132,9 @@ impl Key for bool {}
 // `-128i8` reads back as the minimum too: the literal 128i8 alone is already
 // -128 to the macros, and rustc accepts the negated form.
 macro_rules! integer_keys {
-    ($($t:ident)*) => {$(
+    ($($t:ident $kind:ident)*) => {$(
         impl private::KeyImpl for $t {
-            fn write_literal(&self, out: &mut String) {
-                // Writing to a String cannot fail.
-                let _ = write!(out, "{}{}", self, stringify!($t));
-            }
+            const KIND: KeyKind = KeyKind::$kind;
 
             // Two's complement at the type's width, least significant byte first.
             fn write_hash_input(&self, out: &mut Vec<u8>) {
@@ -278,7 +146,7 @@ macro_rules! integer_keys {
     )*};
 }
 
-integer_keys!(i8 i16 i32 i64 i128 u8 u16 u32 u64 u128);
+integer_keys!(i8 I8 i16 I16 i32 I32 i64 I64 i128 I128 u8 U8 u16 U16 u32 U32 u64 U64 u128 U128);
 
 #[cfg(test)]
 mod tests {

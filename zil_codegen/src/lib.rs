@@ -2,12 +2,13 @@
 //! of [zil](https://docs.rs/zil), built from keys that a build script reads
 //! from a data file, written as Rust source for the crate to `include!`.
 //!
-//! The builders [`Map`], [`OrderedMap`], [`Set`] and [`OrderedSet`] run the
-//! same generator as the macros `zil_map!`, `zil_ordered_map!`, `zil_set!`
-//! and `zil_ordered_set!`, and [`build`](Map::build) gives the very struct
-//! expression the matching macro expands to for the same keys in the same
-//! order: the same hash key, displacements, slot order and indices. A table
-//! can move between a macro and a data file without a change in behaviour.
+//! The builders [`MapBuilder`], [`OrderedMapBuilder`], [`SetBuilder`] and
+//! [`OrderedSetBuilder`] run the same generator as the macros `zil_map!`,
+//! `zil_ordered_map!`, `zil_set!` and `zil_ordered_set!`, and
+//! [`build`](MapBuilder::build) gives the very struct expression the matching
+//! macro expands to for the same keys in the same order: the same hash key,
+//! displacements, slot order and indices. A table can move between a macro
+//! and a data file without a change in behaviour.
 //!
 //! Keys are Rust values ([`Key`] lists the types), written into the output as
 //! the literals the macros accept; values are Rust expression text, written
@@ -17,7 +18,7 @@
 //! // build.rs
 //! use std::io::Write;
 //!
-//! let mut types = zil_codegen::Map::new();
+//! let mut types = zil_codegen::MapBuilder::new();
 //! for line in std::fs::read_to_string("mime.tsv").unwrap().lines() {
 //!     let (extension, mime) = line.split_once('\t').unwrap();
 //!     let value = zil_codegen::Literal(mime).to_string();
@@ -41,8 +42,9 @@ mod builder;
 mod error;
 mod generate;
 mod key;
+mod table_text;
 
-pub use builder::{Code, Map, OrderedMap, OrderedSet, Set};
+pub use builder::{Code, MapBuilder, OrderedMapBuilder, OrderedSetBuilder, SetBuilder};
 pub use error::Error;
 pub use key::{Key, Literal};
 

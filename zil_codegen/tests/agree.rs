@@ -16,7 +16,7 @@
 use std::fmt::Write as _;
 use std::path::PathBuf;
 
-use zil_codegen::{Key, Literal, Map, OrderedMap, OrderedSet, Set};
+use zil_codegen::{Key, Literal, MapBuilder, OrderedMapBuilder, OrderedSetBuilder, SetBuilder};
 
 /// One key list: its Rust key type as the structures name it, the keys as
 /// values, and each key as spelled in the macro bodies.
@@ -49,15 +49,15 @@ impl<K: Key + Clone> Case<K> {
 
     /// The program: generated structures, macro structures, checks.
     fn program(&self) -> String {
-        let mut map = Map::new();
-        let mut ordered_map = OrderedMap::new();
+        let mut map = MapBuilder::new();
+        let mut ordered_map = OrderedMapBuilder::new();
         for (i, key) in self.keys.iter().enumerate() {
             let value = format!("{}u32", i);
             map.entry(key.clone(), &value);
             ordered_map.entry(key.clone(), &value);
         }
-        let set: Set<K> = self.keys.iter().cloned().collect();
-        let ordered_set: OrderedSet<K> = self.keys.iter().cloned().collect();
+        let set: SetBuilder<K> = self.keys.iter().cloned().collect();
+        let ordered_set: OrderedSetBuilder<K> = self.keys.iter().cloned().collect();
         let k = self.key_type;
 
         let mut text = String::from(PRELUDE);

@@ -12,7 +12,7 @@ use std::collections::BTreeSet;
 use std::fs;
 use std::path::PathBuf;
 
-use zil_codegen::{Map, OrderedMap, OrderedSet, Set};
+use zil_codegen::{MapBuilder, OrderedMapBuilder, OrderedSetBuilder, SetBuilder};
 
 const KINDS: [&str; 4] = ["map", "ordered_map", "set", "ordered_set"];
 
@@ -42,22 +42,26 @@ fn written(kind: &str, entries: &[(&str, &str)]) -> String {
     let keys = entries.iter().map(|(key, _)| *key);
     let code = match kind {
         "map" => {
-            let mut map = Map::new();
+            let mut map = MapBuilder::new();
             for (key, value) in entries {
                 map.entry(*key, value);
             }
             map.build().unwrap().to_string()
         }
         "ordered_map" => {
-            let mut map = OrderedMap::new();
+            let mut map = OrderedMapBuilder::new();
             for (key, value) in entries {
                 map.entry(*key, value);
             }
             map.build().unwrap().to_string()
         }
-        "set" => keys.collect::<Set<&str>>().build().unwrap().to_string(),
+        "set" => keys
+            .collect::<SetBuilder<&str>>()
+            .build()
+            .unwrap()
+            .to_string(),
         "ordered_set" => keys
-            .collect::<OrderedSet<&str>>()
+            .collect::<OrderedSetBuilder<&str>>()
             .build()
             .unwrap()
             .to_string(),

@@ -1,15 +1,15 @@
 //! The generated text: its exact layout for small tables, and the errors.
 
-use zil_codegen::{Error, Map, OrderedMap, OrderedSet, Set};
+use zil_codegen::{Error, MapBuilder, OrderedMapBuilder, OrderedSetBuilder, SetBuilder};
 
 const FIRST_KEY: &str = "12913932095322966823u64";
 
 #[test]
 fn empty_structures() {
-    let map = Map::<&str>::new();
-    let ordered = OrderedMap::<&str>::new();
-    let set = Set::<u8>::new();
-    let ordered_set = OrderedSet::<u8>::new();
+    let map = MapBuilder::<&str>::new();
+    let ordered = OrderedMapBuilder::<&str>::new();
+    let set = SetBuilder::<u8>::new();
+    let ordered_set = OrderedSetBuilder::<u8>::new();
     let cases = [
         (
             map.build().unwrap().to_string(),
@@ -42,12 +42,12 @@ fn empty_structures() {
 // The generator's first attempt places "b" in slot 0 and "a" in slot 1.
 #[test]
 fn two_entries() {
-    let mut map = Map::new();
+    let mut map = MapBuilder::new();
     map.entry("a", "1").entry("b", "2");
-    let mut ordered = OrderedMap::new();
+    let mut ordered = OrderedMapBuilder::new();
     ordered.entry("a", "1").entry("b", "2");
-    let set: Set<&str> = ["a", "b"].into_iter().collect();
-    let ordered_set: OrderedSet<&str> = ["a", "b"].into_iter().collect();
+    let set: SetBuilder<&str> = ["a", "b"].into_iter().collect();
+    let ordered_set: OrderedSetBuilder<&str> = ["a", "b"].into_iter().collect();
     let cases = [
         (
             map.build().unwrap().to_string(),
@@ -122,7 +122,7 @@ fn two_entries() {
 #[test]
 fn rows_of_packed_arrays() {
     let letters = ["a", "b", "c", "d", "e", "f", "g"];
-    let ordered: OrderedSet<&str> = letters.into_iter().collect();
+    let ordered: OrderedSetBuilder<&str> = letters.into_iter().collect();
     let text = ordered.build().unwrap().to_string();
     assert!(text.contains(
         "        key: 10121458955350035957u64,
@@ -135,7 +135,7 @@ fn rows_of_packed_arrays() {
 "
     ));
     let keys: Vec<u32> = (0..41).collect();
-    let map: Set<u32> = keys.iter().copied().collect();
+    let map: SetBuilder<u32> = keys.iter().copied().collect();
     let text = map.build().unwrap().to_string();
     let lines: Vec<&str> = text.lines().collect();
     let disps = lines
@@ -160,7 +160,7 @@ fn rows_of_packed_arrays() {
 #[test]
 fn duplicate_keys() {
     fn map_error(keys: &[&str]) -> Error {
-        let mut map = Map::new();
+        let mut map = MapBuilder::new();
         for key in keys {
             map.entry(*key, "()");
         }
@@ -182,7 +182,7 @@ fn duplicate_keys() {
         (
             [-1i8, 5, i8::MIN, 5]
                 .into_iter()
-                .collect::<Set<i8>>()
+                .collect::<SetBuilder<i8>>()
                 .build()
                 .err()
                 .unwrap(),
@@ -191,7 +191,7 @@ fn duplicate_keys() {
         (
             [*b"ab", *b"cd", *b"ab"]
                 .into_iter()
-                .collect::<OrderedSet<[u8; 2]>>()
+                .collect::<OrderedSetBuilder<[u8; 2]>>()
                 .build()
                 .err()
                 .unwrap(),
@@ -200,7 +200,7 @@ fn duplicate_keys() {
         (
             [vec![0xffu8], vec![], vec![]]
                 .into_iter()
-                .collect::<Set<Vec<u8>>>()
+                .collect::<SetBuilder<Vec<u8>>>()
                 .build()
                 .err()
                 .unwrap(),
@@ -222,24 +222,24 @@ fn duplicate_keys() {
 fn distinct_keys_of_every_type_build() {
     assert!([true, false]
         .into_iter()
-        .collect::<Set<bool>>()
+        .collect::<SetBuilder<bool>>()
         .build()
         .is_ok());
     assert!(['a', 'b', '\0']
         .into_iter()
-        .collect::<Set<char>>()
+        .collect::<SetBuilder<char>>()
         .build()
         .is_ok());
     assert!([0u128, u128::MAX, 1]
         .into_iter()
-        .collect::<Set<u128>>()
+        .collect::<SetBuilder<u128>>()
         .build()
         .is_ok());
     assert!([&b""[..], b"\0", b"\0\0"]
         .into_iter()
-        .collect::<Set<&[u8]>>()
+        .collect::<SetBuilder<&[u8]>>()
         .build()
         .is_ok());
-    let strings: OrderedSet<String> = (0..1000).map(|i| format!("key{}", i)).collect();
+    let strings: OrderedSetBuilder<String> = (0..1000).map(|i| format!("key{}", i)).collect();
     assert!(strings.build().is_ok());
 }

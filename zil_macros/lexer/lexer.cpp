@@ -79,10 +79,9 @@ bool is_whitespace(char32_t c) {
   }
 }
 
-// The characters that make one punctuation token each.
-bool is_punct_char(char c) {
-  return c != 0 && std::string_view("!#$%&*+,-./:;<=>?@^|~").find(c) != std::string_view::npos;
-}
+// The characters that make one punctuation token each: every mark but the
+// quote, which starts a lifetime, a label or a character literal.
+bool is_punct_char(char c) { return c != '\'' && is_punct_mark(c); }
 
 bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
 bool is_ident_start(char32_t c) { return c == '_' || internal::is_xid_start(c); }
@@ -147,32 +146,13 @@ std::string quote_doc(std::string_view content) {
   return out;
 }
 
-std::string_view open_text(Delimiter d) {
-  switch (d) {
-    case Delimiter::Paren:
-      return "(";
-    case Delimiter::Bracket:
-      return "[";
-    case Delimiter::Brace:
-      return "{";
-    case Delimiter::None:
-      return "\xE2\x9F\xA6";
-  }
-  return "";
+// How a message shows a delimiter; the invisible ones in the test notation.
+std::string open_text(Delimiter d) {
+  return d == Delimiter::None ? "\xE2\x9F\xA6" : std::string(1, open_char(d));
 }
 
-std::string_view close_text(Delimiter d) {
-  switch (d) {
-    case Delimiter::Paren:
-      return ")";
-    case Delimiter::Bracket:
-      return "]";
-    case Delimiter::Brace:
-      return "}";
-    case Delimiter::None:
-      return "\xE2\x9F\xA7";
-  }
-  return "";
+std::string close_text(Delimiter d) {
+  return d == Delimiter::None ? "\xE2\x9F\xA7" : std::string(1, close_char(d));
 }
 
 // The character as a message shows it: printable ones as they are, control

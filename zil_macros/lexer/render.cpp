@@ -19,34 +19,6 @@ struct Piece {
   bool ends_path = false;
 };
 
-char open_char(Delimiter d) {
-  switch (d) {
-    case Delimiter::Paren:
-      return '(';
-    case Delimiter::Bracket:
-      return '[';
-    case Delimiter::Brace:
-      return '{';
-    case Delimiter::None:
-      return 0;
-  }
-  return 0;
-}
-
-char close_char(Delimiter d) {
-  switch (d) {
-    case Delimiter::Paren:
-      return ')';
-    case Delimiter::Bracket:
-      return ']';
-    case Delimiter::Brace:
-      return '}';
-    case Delimiter::None:
-      return 0;
-  }
-  return 0;
-}
-
 const char kHex[] = "0123456789abcdef";
 
 // A Rust string literal with the value `value` (UTF-8 passes through).

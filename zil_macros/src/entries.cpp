@@ -21,29 +21,26 @@ Error on_expression(ExprRange expr, const TokenBuffer& buffer, std::string messa
 std::size_t most_items(Cursor c) {
   if (c.eof()) return 0;
   std::size_t items = 1;
-  for (; !c.eof(); c.bump()) {
+  for (; !c.eof(); c = c.next()) {
     if (c.is_punct(',')) ++items;
   }
   return items;
 }
 
 // list: (item (`,` item)* `,`?)?
-// Exactly one comma between items, at most one after the last. A second comma
-// in a row is where the next item's expression is expected, so the item
-// parser reports it. The list is sized once: growing it by doubling would hold
-// the old and the new storage at once, up to three times the list itself.
+// The list is sized once: growing it by doubling would hold the old and the
+// new storage at once, up to three times the list itself.
 template <class Item, class ParseItem>
 Result<std::vector<Item>> parse_separated(ParseContext& ctx, Cursor& c, ParseItem parse_item) {
   std::vector<Item> items;
   items.reserve(most_items(c));
-  while (!c.eof()) {
-    Result<Item> item = parse_item(ctx, c);
-    if (!item) return item.take_error();
+  Status list = parse_comma_list(c, kToEnd, [&](Cursor& at) {
+    Result<Item> item = parse_item(ctx, at);
+    if (!item) return Status(item.take_error());
     items.push_back(std::move(item).value());
-    if (c.eof()) break;
-    if (!c.is_punct(',')) return Error::at(c.here(), "expected `,`");
-    c.bump();
-  }
+    return success();
+  });
+  if (!list) return list.take_error();
   return items;
 }
 
@@ -115,8 +112,7 @@ Result<Key> Key::parse(ParseContext& ctx, Cursor& c) {
 Result<Entry> Entry::parse(ParseContext& ctx, Cursor& c) {
   Result<Key> key = Key::parse(ctx, c);
   if (!key) return key.take_error();
-  if (!c.is_op("=>")) return Error::at(c.here(), "expected `=>`");
-  c.skip(2);
+  if (!advance(c, c.op(Op::FatArrow))) return Error::at(c.here(), "expected `=>`");
   Result<Expr> value = parse_expr(ctx, c);
   if (!value) return value.take_error();
   return Entry{std::move(key).value(), value->range()};

@@ -9,7 +9,7 @@
 namespace zil {
 
 Result<Expr> parse_expr(ParseContext& ctx, Cursor& c) {
-  return detail::parse_expr_with(ctx, c, detail::Restrictions{});
+  return internal::parse_expr_with(ctx, c, internal::kAnyExpr);
 }
 
 Error too_deep_error(std::uint32_t token) {
@@ -30,7 +30,7 @@ std::uint32_t first_too_deep_group(const TokenBuffer& buffer) {
   return kCallSite;
 }
 
-namespace detail {
+namespace internal {
 namespace {
 
 // Sorted by byte value for the binary search below. Edition 2018 keywords:
@@ -54,10 +54,13 @@ constexpr bool sorted(const std::string_view* words, std::size_t count) {
 static_assert(sorted(kReserved, std::size(kReserved)),
               "kReserved must stay sorted for binary search");
 
-// Keywords that start an expression of their own.
+// Keywords that start an expression of their own, where any expression may
+// follow (after `return`, or as the end of a range), as in rustc: `become` and
+// `use` start one only where an expression is required.
 constexpr std::string_view kExprKeywords[] = {
-    "async", "break", "const",  "continue", "crate", "false", "for",  "if",     "let",   "loop",
-    "match", "move",  "return", "self",     "Self",  "super", "true", "unsafe", "while",
+    "async",  "break", "const", "continue", "crate",  "do",     "false", "for",
+    "if",     "let",   "loop",  "match",    "move",   "return", "self",  "Self",
+    "static", "super", "true",  "try",      "unsafe", "while",  "yield",
 };
 
 bool is_expr_keyword(std::string_view word) {
@@ -81,9 +84,9 @@ bool can_begin_expr_punct(const Cursor& c) {
     case '\'':
       return true;
     case ':':
-      return c.is_op("::");
+      return c.is_op(Op::PathSep);
     case '.':
-      return c.is_op("..");
+      return c.is_op(Op::DotDot);
     default:
       return false;
   }
@@ -98,6 +101,8 @@ Error expected(const Cursor& c, std::string_view what) {
 }
 
 Error too_deep(const Cursor& c) { return too_deep_error(c.here()); }
+
+bool is_too_deep(const Error& error) { return error.message == too_deep_error(0).message; }
 
 bool is_reserved(std::string_view word) {
   return std::binary_search(std::begin(kReserved), std::end(kReserved), word);
@@ -115,13 +120,21 @@ bool is_plain_ident(const Cursor& c) {
   return word != "_" && !is_reserved(word);
 }
 
-bool is_lifetime(const Cursor& c) {
-  return c.is_punct('\'') && c.advanced().is_kind(TokenKind::Ident);
+std::optional<Match> lifetime(const Cursor& c) {
+  std::optional<Match> quote = c.punct('\'');
+  if (!quote || !quote->rest.is_kind(TokenKind::Ident)) return std::nullopt;
+  return Match{quote->first, quote->rest.pos(), quote->rest.next()};
 }
 
-bool is_colon(const Cursor& c) { return c.is_punct(':') && !c.is_op("::"); }
+std::optional<Match> colon(const Cursor& c) {
+  if (c.is_op(Op::PathSep)) return std::nullopt;
+  return c.punct(':');
+}
 
-bool is_assign(const Cursor& c) { return c.is_punct('=') && !c.is_op("==") && !c.is_op("=>"); }
+std::optional<Match> assign(const Cursor& c) {
+  if (c.is_op(Op::EqEq) || c.is_op(Op::FatArrow)) return std::nullopt;
+  return c.punct('=');
+}
 
 bool can_begin_expr(const Cursor& c) {
   if (c.eof()) return false;
@@ -140,20 +153,19 @@ bool can_begin_expr(const Cursor& c) {
 }
 
 Status skip_outer_attributes(Cursor& c) {
-  while (c.is_punct('#')) {
-    Cursor group = c.advanced();
+  while (std::optional<Match> hash = c.punct('#')) {
+    const Cursor group = hash->rest;
     if (!group.is_open(Delimiter::Bracket)) return expected(group, "`[`");
-    group.bump();
-    c = group;
+    c = group.next();
   }
   return success();
 }
 
 Status skip_block(Cursor& c) {
   if (!c.is_open(Delimiter::Brace)) return expected(c, "`{`");
-  c.bump();
+  c = c.next();
   return success();
 }
 
-}  // namespace detail
+}  // namespace internal
 }  // namespace zil

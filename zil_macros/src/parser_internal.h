@@ -2,13 +2,17 @@
 // (parser_expr.cpp), paths, generic arguments and types (parser_types.cpp),
 // patterns (parser_patterns.cpp) and the token helpers (parser.cpp).
 //
-// Every parse function takes the cursor by reference and moves it past what it
-// read; after a failure its position means nothing. Only the structure the key
-// model looks into is built; everything else is skipped over and kept as `Other`.
+// Every parse function keeps its position in the cursor it is given by
+// reference: on success the cursor is past what it read, after a failure its
+// position means nothing (a caller that wants to try a parse gives it a copy).
+// Only the structure the key model looks into is built: `parse_*` functions
+// return it, and the `skip_*` ones step over what the key model never looks
+// into (types, patterns, most expressions) and return only a Status.
 #ifndef ZIL_MACROS_PARSER_INTERNAL_H
 #define ZIL_MACROS_PARSER_INTERNAL_H
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "cursor.h"
@@ -16,7 +20,7 @@
 #include "parser.h"
 #include "result.h"
 
-namespace zil::detail {
+namespace zil::internal {
 
 // What an expression may contain where it stands.
 struct Restrictions {
@@ -29,13 +33,20 @@ struct Restrictions {
   bool stmt = false;
 };
 
+// Anywhere no rule below applies.
+inline constexpr Restrictions kAnyExpr{};
+// The condition of `if`/`while`, a `match` scrutinee, a `for` iterable.
+inline constexpr Restrictions kNoStructLiteral{/*no_struct=*/true, /*stmt=*/false};
+// The body of a match arm.
+inline constexpr Restrictions kArmBody{/*no_struct=*/false, /*stmt=*/true};
+
 // An expression plus whether it is a bare block-like expression.
 struct Operand {
   Expr expr;
   bool block_like = false;
 };
 
-// Counts one level of nesting for as long as it lives. Every descent that can
+// The nesting bound. Counts one level of nesting for as long as it lives. Every descent that can
 // repeat without bound (an operand, a prefix range, a type, a bound, a pattern)
 // holds one, so hostile input meets an error instead of the end of the stack.
 class Nesting {
@@ -56,6 +67,9 @@ class Nesting {
 Error expected(const Cursor& c, std::string_view what);
 // The nesting limit, at the token where it was hit.
 Error too_deep(const Cursor& c);
+// True for an error made by too_deep: a parse that tries one reading and then
+// another must give this one up at once.
+bool is_too_deep(const Error& error);
 
 inline Expr other_expr(std::uint32_t begin, std::uint32_t end) {
   Expr e;
@@ -76,11 +90,11 @@ bool is_path_ident(const Cursor& c);
 // An identifier that names a field or binding: not a keyword, not `_`.
 bool is_plain_ident(const Cursor& c);
 // A lifetime or label: a `'` followed by an identifier (two tokens).
-bool is_lifetime(const Cursor& c);
+std::optional<Match> lifetime(const Cursor& c);
 // A single `:`, not the first half of `::`.
-bool is_colon(const Cursor& c);
+std::optional<Match> colon(const Cursor& c);
 // A single `=`, not `==` or `=>`.
-bool is_assign(const Cursor& c);
+std::optional<Match> assign(const Cursor& c);
 // True when the next token can begin an expression.
 bool can_begin_expr(const Cursor& c);
 
@@ -89,37 +103,32 @@ Status skip_outer_attributes(Cursor& c);
 // block := '{' ... '}'   (the statements are left to rustc)
 Status skip_block(Cursor& c);
 
-// The items of a comma-separated list that fills the rest of `in` (a group's
-// contents), a trailing comma allowed:
-// list := (item (',' item)* ','?)?
-template <class ParseItem>
-Status parse_group_list(Cursor& in, ParseItem&& parse_item) {
-  while (!in.eof()) {
-    Status item = parse_item(in);
-    if (!item) return item;
-    if (in.eof()) break;
-    if (!in.is_punct(',')) return Error::at(in.here(), "expected `,`");
-    in.skip(1);
-  }
-  return success();
-}
-
 // Expressions (parser_expr.cpp).
 Result<Operand> parse_operand_expr(ParseContext& ctx, Cursor& c, Restrictions r);
 Result<Expr> parse_expr_with(ParseContext& ctx, Cursor& c, Restrictions r);
-Status skip_expr(ParseContext& ctx, Cursor& c, Restrictions r = Restrictions{});
+Status skip_expr(ParseContext& ctx, Cursor& c, Restrictions r = kAnyExpr);
 
 // Paths, generic arguments and types (parser_types.cpp).
 // In expressions and patterns generic arguments need `::<`; in types `<` alone.
 enum class PathStyle : std::uint8_t { Expr, Type };
-Status parse_path(ParseContext& ctx, Cursor& c, PathStyle style);
-Status parse_qualified_path(ParseContext& ctx, Cursor& c, PathStyle style);
-Status parse_generic_args(ParseContext& ctx, Cursor& c);
-Status parse_type(ParseContext& ctx, Cursor& c, bool allow_plus);
+Status skip_path(ParseContext& ctx, Cursor& c, PathStyle style);
+Status skip_qualified_path(ParseContext& ctx, Cursor& c, PathStyle style);
+Status skip_generic_args(ParseContext& ctx, Cursor& c);
+// generic_params := '<' (generic_param (',' generic_param)* ','?)? '>'
+Status skip_generic_params(ParseContext& ctx, Cursor& c);
+// Steps over `pin const` or `pin mut` after a `&` (pinned references).
+void skip_pin(Cursor& c);
+// Where a type may be followed by `+ Bound` (`dyn A + B`), and where not
+// (after `as`, `&` or `->`).
+enum class Plus : std::uint8_t { Allowed, NotAllowed };
+Status skip_type(ParseContext& ctx, Cursor& c, Plus plus);
 
 // Patterns (parser_patterns.cpp).
-Status parse_pattern(ParseContext& ctx, Cursor& c, bool top_alt);
+// Where alternatives `A | B` may stand without parentheses: at the top of a
+// `let`, `for` or match arm pattern, but not in a closure parameter.
+enum class Alternatives : std::uint8_t { Allowed, NotAllowed };
+Status skip_pattern(ParseContext& ctx, Cursor& c, Alternatives alternatives);
 
-}  // namespace zil::detail
+}  // namespace zil::internal
 
 #endif  // ZIL_MACROS_PARSER_INTERNAL_H

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -97,6 +98,18 @@ struct EndCase {
   const char* text;
   const char* rest;
 };
+
+// Each text parses as one expression with `rest` after it, no token left in a group.
+template <std::size_t N>
+void expect_ends(const EndCase (&cases)[N]) {
+  for (const EndCase& test : cases) {
+    SCOPED_TRACE(test.text);
+    Outcome got = run(test.text);
+    ASSERT_TRUE(got.ok) << got.message << " at " << got.at;
+    EXPECT_EQ(got.rest, test.rest);
+    EXPECT_EQ(got.leftover, "");
+  }
+}
 
 // Where one expression of a map or set body ends: what follows it is the rest.
 TEST(ParseExpr, EndsWhereTheExpressionEnds) {
@@ -207,13 +220,81 @@ TEST(ParseExpr, EndsWhereTheExpressionEnds) {
       {"(a, b), (), (a,)", ", (), (a,)"},
       {"a, b", ", b"},
   };
-  for (const EndCase& test : cases) {
-    SCOPED_TRACE(test.text);
-    Outcome got = run(test.text);
-    ASSERT_TRUE(got.ok) << got.message << " at " << got.at;
-    EXPECT_EQ(got.rest, test.rest);
-    EXPECT_EQ(got.leftover, "");
-  }
+  expect_ends(cases);
+}
+
+// Forms that rustc's parser reads behind a feature gate (or reads and then
+// refuses with a message of its own) are read too, so that rustc's own
+// diagnostic speaks on stable and the expansion builds with the feature on.
+TEST(ParseExpr, ReadsTheFormsRustcParsesBehindAFeatureGate) {
+  const EndCase cases[] = {
+      // Expressions.
+      {"try { 1 }, 1", ", 1"},
+      {"try { 1 }?.f(), 1", ", 1"},
+      {"try bikeshed Option<u8> { 1 }, 1", ", 1"},
+      {"yield, 1", ", 1"},
+      {"yield 1 + 2, 1", ", 1"},
+      {"yield yield 1, 1", ", 1"},
+      {"become f(x) + 1, 1", ", 1"},
+      {"do yeet, 1", ", 1"},
+      {"do yeet 1 + 2, 1", ", 1"},
+      {"return try { 1 }, 1", ", 1"},
+      {"a..yield, 1", ", 1"},
+      {"builtin # offset_of(S, f.0), 1", ", 1"},
+      {"builtin # type_ascribe(x, Vec<u8>) + 1, 1", ", 1"},
+      {"builtin # offset_of[S, f]", "# offset_of[S, f]"},  // no such form: a path
+      {"gen { yield 1; }, 1", ", 1"},
+      {"gen move { 1 }, 1", ", 1"},
+      {"async gen { 1 }, 1", ", 1"},
+      {"async gen move { 1 }, 1", ", 1"},
+      {"async use { 1 }, 1", ", 1"},
+      {"x.use, 1", ", 1"},
+      {"x.yield.f(), 1", ", 1"},
+      {"x.match { _ => 1 }.f(), 1", ", 1"},
+      {"&pin mut x, 1", ", 1"},
+      {"&pin const x, 1", ", 1"},
+      // Closures: every prefix, in rustc's order.
+      {"static || 1, 1", ", 1"},
+      {"static move |x| x, 1", ", 1"},
+      {"static async move || 1, 1", ", 1"},
+      {"static gen || 1, 1", ", 1"},
+      {"const || 1, 1", ", 1"},
+      {"const move |x| x, 1", ", 1"},
+      {"const static || 1, 1", ", 1"},
+      {"use || x, 1", ", 1"},
+      {"async use || x, 1", ", 1"},
+      {"async gen move || 1, 1", ", 1"},
+      {"for<'a> |x: &'a u8| x, 1", ", 1"},
+      {"for<> || 1, 1", ", 1"},
+      {"for<'a> const static async move |x: &'a u8| x, 1", ", 1"},
+      // Match arms: `try` blocks and postfix `match` are block-like.
+      {"match x { _ => try { 1 } _ => x.match { _ => 2 } _ => 3 }, 1", ", 1"},
+      // Types.
+      {"x as unsafe<'a> &'a u8, 1", ", 1"},
+      {"x as &pin mut u8, 1", ", 1"},
+      {"x as &'a pin const u8, 1", ", 1"},
+      {"x as typeof(1 + 1), 1", ", 1"},
+      {"x as impl [const] Tr, 1", ", 1"},
+      {"f::<impl [const] Tr + ~const Tr + const Tr>(), 1", ", 1"},
+      {"f::<impl for<'a> [const] async ?Tr + !Send>(), 1", ", 1"},
+      {"f::<Box<dyn !Send>>(), 1", ", 1"},
+      {"f::<const { N + 1 }>(), 1", ", 1"},
+      {"x as safe extern \"C\" fn(), 1", ", 1"},
+      {"x as safe, 1", ", 1"},
+      {"f::<impl Tr<f(..): Send>, T::f(..), <T as Tr>::f(..)>(), 1", ", 1"},
+      // Patterns.
+      {"|box x| x, 1", ", 1"},
+      {"|box (a, box b)| a, 1", ", 1"},
+      {"match x { ! }, 1", ", 1"},
+      {"match x { Some(!), None => 1, Ok(!) if y }, 1", ", 1"},
+      {"match x { Some(!) | None => 1, [.., !] => 2 }, 1", ", 1"},
+      {"match x { const { 1 } => 1, const { 2 }..=5 => 2 }, 1", ", 1"},
+      {"match x { Some(y if y > 0) => 1, (a if a, b) => 2, S { a: b if b } => 3 }, 1", ", 1"},
+      {"|mut ref x, mut ref mut y, ref pin mut z, ref pin const w| 0, 1", ", 1"},
+      {"match x { S { box a, mut ref b } => 1, &pin mut (a, b) => 2, &pin const c => 3 }, 1",
+       ", 1"},
+  };
+  expect_ends(cases);
 }
 
 struct ShapeCase {
@@ -267,6 +348,18 @@ struct ErrorCase {
   const char* at;
 };
 
+// Each text fails with `message` on the text `at`.
+template <std::size_t N>
+void expect_errors(const ErrorCase (&cases)[N]) {
+  for (const ErrorCase& test : cases) {
+    SCOPED_TRACE(test.text);
+    Outcome got = run(test.text);
+    ASSERT_FALSE(got.ok) << "parsed up to: " << got.rest;
+    EXPECT_EQ(got.message, test.message);
+    EXPECT_EQ(got.at, test.at);
+  }
+}
+
 TEST(ParseExpr, ReportsTheFirstErrorOnTheTokenAtFault) {
   constexpr const char* kExpr = "expected an expression";
   constexpr const char* kEnd = "unexpected end of input, expected an expression";
@@ -311,13 +404,51 @@ TEST(ParseExpr, ReportsTheFirstErrorOnTheTokenAtFault) {
       {"..=", "inclusive range with no end", "..="},
       {"a..=, 1", "inclusive range with no end", "..="},
   };
-  for (const ErrorCase& test : cases) {
-    SCOPED_TRACE(test.text);
-    Outcome got = run(test.text);
-    ASSERT_FALSE(got.ok) << "parsed up to: " << got.rest;
-    EXPECT_EQ(got.message, test.message);
-    EXPECT_EQ(got.at, test.at);
-  }
+  expect_errors(cases);
+}
+
+// Near the new forms, what is no such form keeps its message.
+TEST(ParseExpr, KeywordsOfTheNewFormsAloneKeepTheirErrors) {
+  const ErrorCase cases[] = {
+      {"try x", "expected an expression", "try"},
+      {"static x", "expected an expression", "static"},
+      {"static move x", "expected `|`", "x"},
+      {"const x", "expected `{`", "x"},
+      {"use x", "expected an expression", "use"},
+      {"do x", "expected an expression", "do"},
+      {"become", "unexpected end of input, expected an expression", "<call site>"},
+      {"try bikeshed u8 1", "expected `{`", "1"},
+      {"async gen x", "expected `{` or `|`", "x"},
+      {"x.match", "expected identifier", "match"},
+      {"for<'a> x", "expected `|`", "x"},
+  };
+  expect_errors(cases);
+}
+
+// A `<` after a cast type's path opens generic arguments, as in rustc; when
+// they fail, the error is rustc's, on the `<` (or `<<`), not the type's.
+TEST(ParseExpr, CastThenLessThanReportsOnTheLessThan) {
+  constexpr const char* kCompare =
+      "`<` is interpreted as a start of generic arguments for `u8`, not a comparison";
+  const ErrorCase cases[] = {
+      {"a as u8 < b", kCompare, "<"},
+      {"(a as u8 < b, 1)", kCompare, "<"},
+      {"a as u8 < b + 1", kCompare, "<"},
+      {"a as u8 << b", "`<<` is interpreted as a start of generic arguments for `u8`, not a shift",
+       "<<"},
+      {"a as ::std::vec::Vec<u8 < b",
+       "`<` is interpreted as a start of generic arguments for `::std::vec::Vec`, not a "
+       "comparison",
+       "<"},
+      // The type does not start with a path: its own error.
+      {"a as &u8 < b", "unexpected end of input, expected `>`", "<call site>"},
+      {"a as (u8) < b < c", "comparison operators cannot be chained", "<"},
+  };
+  expect_errors(cases);
+  // Generic arguments that do parse make a type, as in rustc, and a `<` after
+  // no path compares.
+  EXPECT_EQ(run("a as u8 < b > 1").rest, "1");
+  EXPECT_EQ(run("a as [u8] < b").rest, "");
 }
 
 // The end of a group's contents is reported on the group's Close token.

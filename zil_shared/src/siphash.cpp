@@ -3,59 +3,18 @@
 namespace zil {
 namespace {
 
-std::uint64_t rotl(std::uint64_t x, unsigned b) { return (x << b) | (x >> (64 - b)); }
-
-// Reads eight bytes as a little-endian word whatever the host's byte order.
-std::uint64_t load_le64(const std::uint8_t* p) {
-  std::uint64_t v = 0;
-  for (unsigned i = 0; i < 8; ++i) v |= static_cast<std::uint64_t>(p[i]) << (8 * i);
-  return v;
-}
-
-struct State {
-  std::uint64_t v0, v1, v2, v3;
-
-  void round() {
-    v0 += v1;
-    v1 = rotl(v1, 13);
-    v1 ^= v0;
-    v0 = rotl(v0, 32);
-    v2 += v3;
-    v3 = rotl(v3, 16);
-    v3 ^= v2;
-    v0 += v3;
-    v3 = rotl(v3, 21);
-    v3 ^= v0;
-    v2 += v1;
-    v1 = rotl(v1, 17);
-    v1 ^= v2;
-    v2 = rotl(v2, 32);
-  }
-
-  // One compression round per message word: the "1" of SipHash-1-3.
-  void compress(std::uint64_t m) {
-    v3 ^= m;
-    round();
-    v0 ^= m;
-  }
-
-  std::uint64_t finalize_word() {
-    round();
-    round();
-    round();
-    return v0 ^ v1 ^ v2 ^ v3;
-  }
-};
+using internal::load_le64;
+using State = internal::SipState;
 
 }  // namespace
 
-// The initial words are the SipHash constants "somepseudorandomlygeneratedbytes";
-// in 128-bit mode v1 additionally has 0xEE XORed in.
-SipHasher13::SipHasher13(std::uint64_t k0, std::uint64_t k1)
-    : v0_(k0 ^ 0x736F6D6570736575ULL),
-      v1_(k1 ^ 0x646F72616E646F83ULL),
-      v2_(k0 ^ 0x6C7967656E657261ULL),
-      v3_(k1 ^ 0x7465646279746573ULL) {}
+SipHasher13::SipHasher13(std::uint64_t k0, std::uint64_t k1) {
+  const State s = State::keyed(k0, k1);
+  v0_ = s.v0;
+  v1_ = s.v1;
+  v2_ = s.v2;
+  v3_ = s.v3;
+}
 
 void SipHasher13::write(const std::uint8_t* data, std::size_t size) {
   length_ += size;

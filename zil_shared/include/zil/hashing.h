@@ -14,6 +14,17 @@
 #include <string_view>
 #include <vector>
 
+// Inlined into every lookup whatever the compiler's judgement of its size:
+// out of line, a lookup neither learns a fixed-width key's length nor keeps
+// the hash state in registers.
+#if defined(__GNUC__) || defined(__clang__)
+#define ZIL_ALWAYS_INLINE [[gnu::always_inline]] inline
+#elif defined(_MSC_VER)
+#define ZIL_ALWAYS_INLINE __forceinline
+#else
+#define ZIL_ALWAYS_INLINE inline
+#endif
+
 namespace zil {
 
 // Unsigned 128-bit integer as two 64-bit halves; portable stand-in for the
@@ -22,16 +33,18 @@ struct U128 {
   std::uint64_t lo = 0;
   std::uint64_t hi = 0;
 
-  friend bool operator==(const U128& a, const U128& b) { return a.lo == b.lo && a.hi == b.hi; }
-  friend bool operator!=(const U128& a, const U128& b) { return !(a == b); }
+  friend constexpr bool operator==(const U128& a, const U128& b) {
+    return a.lo == b.lo && a.hi == b.hi;
+  }
+  friend constexpr bool operator!=(const U128& a, const U128& b) { return !(a == b); }
 };
 
 // Signed 128-bit integer held as its two's-complement bit pattern.
 struct I128 {
   U128 bits;
 
-  friend bool operator==(const I128& a, const I128& b) { return a.bits == b.bits; }
-  friend bool operator!=(const I128& a, const I128& b) { return !(a == b); }
+  friend constexpr bool operator==(const I128& a, const I128& b) { return a.bits == b.bits; }
+  friend constexpr bool operator!=(const I128& a, const I128& b) { return !(a == b); }
 };
 
 // A non-owning view of bytes.
@@ -45,6 +58,76 @@ struct Digest128 {
   std::uint64_t h1 = 0;
   std::uint64_t h2 = 0;
 };
+
+namespace internal {
+
+constexpr std::uint64_t rotl64(std::uint64_t x, unsigned b) { return (x << b) | (x >> (64 - b)); }
+
+template <class Byte>
+constexpr std::uint64_t byte_at(const Byte* p, std::size_t i) {
+  return static_cast<unsigned char>(p[i]);
+}
+
+// Eight bytes read as a little-endian word whatever the host's byte order.
+// `Byte` is char, signed char or unsigned char: the runtime tables hash
+// string views in constant expressions, where no cast to bytes is allowed.
+// Written out byte by byte, not as a loop, so that compilers see one load.
+template <class Byte>
+constexpr std::uint64_t load_le64(const Byte* p) {
+  return byte_at(p, 0) | byte_at(p, 1) << 8 | byte_at(p, 2) << 16 | byte_at(p, 3) << 24 |
+         byte_at(p, 4) << 32 | byte_at(p, 5) << 40 | byte_at(p, 6) << 48 | byte_at(p, 7) << 56;
+}
+
+template <class Byte>
+constexpr std::uint64_t load_le32(const Byte* p) {
+  return byte_at(p, 0) | byte_at(p, 1) << 8 | byte_at(p, 2) << 16 | byte_at(p, 3) << 24;
+}
+
+// The four SipHash state words and the rounds over them; the streaming
+// hasher and the one-pass hashes below share them.
+struct SipState {
+  std::uint64_t v0 = 0, v1 = 0, v2 = 0, v3 = 0;
+
+  // The initial words are the SipHash constants "somepseudorandomlygeneratedbytes";
+  // in 128-bit mode v1 additionally has 0xEE XORed in.
+  static constexpr SipState keyed(std::uint64_t k0, std::uint64_t k1) {
+    return SipState{k0 ^ 0x736F6D6570736575ULL, k1 ^ 0x646F72616E646F83ULL,
+                    k0 ^ 0x6C7967656E657261ULL, k1 ^ 0x7465646279746573ULL};
+  }
+
+  constexpr void round() {
+    v0 += v1;
+    v1 = rotl64(v1, 13);
+    v1 ^= v0;
+    v0 = rotl64(v0, 32);
+    v2 += v3;
+    v3 = rotl64(v3, 16);
+    v3 ^= v2;
+    v0 += v3;
+    v3 = rotl64(v3, 21);
+    v3 ^= v0;
+    v2 += v1;
+    v1 = rotl64(v1, 17);
+    v1 ^= v2;
+    v2 = rotl64(v2, 32);
+  }
+
+  // One compression round per message word: the "1" of SipHash-1-3.
+  constexpr void compress(std::uint64_t m) {
+    v3 ^= m;
+    round();
+    v0 ^= m;
+  }
+
+  constexpr std::uint64_t finalize_word() {
+    round();
+    round();
+    round();
+    return v0 ^ v1 ^ v2 ^ v3;
+  }
+};
+
+}  // namespace internal
 
 // Streaming SipHash-1-3 with 128-bit output. All writes to one hasher form one
 // byte stream: the digest depends only on the concatenated bytes. Integers are
@@ -75,10 +158,10 @@ struct Hashes {
   std::uint32_t scale = 0;   // multiplied by d1
   std::uint32_t offset = 0;  // added to the displacement
 
-  friend bool operator==(const Hashes& a, const Hashes& b) {
+  friend constexpr bool operator==(const Hashes& a, const Hashes& b) {
     return a.select == b.select && a.scale == b.scale && a.offset == b.offset;
   }
-  friend bool operator!=(const Hashes& a, const Hashes& b) { return !(a == b); }
+  friend constexpr bool operator!=(const Hashes& a, const Hashes& b) { return !(a == b); }
 };
 
 // ZilHash: `zil_hash(value, hasher)` feeds the value's hash input to any hasher
@@ -151,7 +234,7 @@ void zil_hash(const std::string& v, H& h) {
 }
 
 // Cuts a digest into the three hash words.
-inline Hashes hashes_of(Digest128 d) {
+constexpr Hashes hashes_of(Digest128 d) {
   return Hashes{static_cast<std::uint32_t>(d.h1 >> 32), static_cast<std::uint32_t>(d.h1),
                 static_cast<std::uint32_t>(d.h2)};
 }
@@ -164,10 +247,68 @@ Hashes hash(const T& value, std::uint64_t key) {
   return hashes_of(hasher.finish());
 }
 
+// The last word `last` (the remaining bytes and the length modulo 256 in
+// its top byte) compressed and the three words cut from the digest.
+constexpr Hashes finish_hashes(internal::SipState s, std::uint64_t last) {
+  s.compress(last);
+  s.v2 ^= 0xEE;
+  const std::uint64_t h1 = s.finalize_word();
+  s.v1 ^= 0xDD;
+  const std::uint64_t h2 = s.finalize_word();
+  return Hashes{static_cast<std::uint32_t>(h1 >> 32), static_cast<std::uint32_t>(h1),
+                static_cast<std::uint32_t>(h2)};
+}
+
+// The hash words of the `size` bytes at `data` under `key`, in one pass and
+// usable in constant expressions: the same words as feeding the bytes to a
+// SipHasher13 keyed (0, key).
+template <class Byte>
+ZIL_ALWAYS_INLINE constexpr Hashes hash_bytes(const Byte* data, std::size_t size,
+                                              std::uint64_t key) {
+  internal::SipState s = internal::SipState::keyed(0, key);
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) s.compress(internal::load_le64(data + i));
+  const std::size_t rest = size - i;
+  std::uint64_t tail = 0;
+  if (rest != 0 && size >= 8) {
+    // The last eight bytes end with the rest: one load and a shift.
+    tail = internal::load_le64(data + size - 8) >> (64 - 8 * rest);
+  } else if (rest >= 4) {
+    // Two four-byte loads that overlap in the middle.
+    tail =
+        internal::load_le32(data + i) | (internal::load_le32(data + size - 4) << (8 * (rest - 4)));
+  } else if (rest != 0) {
+    // The first, middle and last byte cover one to three bytes.
+    tail = internal::byte_at(data, i) |
+           (internal::byte_at(data, i + rest / 2) << (8 * (rest / 2))) |
+           (internal::byte_at(data, size - 1) << (8 * (rest - 1)));
+  }
+  return finish_hashes(s, tail | (static_cast<std::uint64_t>(size) << 56));
+}
+
+// The hash words of an input of `size` bytes, 0 to 8, held least significant
+// byte first in `bytes`: how integers, characters and booleans hash.
+constexpr Hashes hash_small(std::uint64_t bytes, unsigned size, std::uint64_t key) {
+  internal::SipState s = internal::SipState::keyed(0, key);
+  if (size == 8) {
+    s.compress(bytes);
+    return finish_hashes(s, std::uint64_t{8} << 56);
+  }
+  return finish_hashes(s, bytes | (static_cast<std::uint64_t>(size) << 56));
+}
+
+// The hash words of a 16-byte input, low word first.
+constexpr Hashes hash_u128(std::uint64_t lo, std::uint64_t hi, std::uint64_t key) {
+  internal::SipState s = internal::SipState::keyed(0, key);
+  s.compress(lo);
+  s.compress(hi);
+  return finish_hashes(s, std::uint64_t{16} << 56);
+}
+
 // d2 + scale * d1 + offset, every step modulo 2^32. The caller reduces the
 // result to a slot.
-inline std::uint32_t displace(std::uint32_t scale, std::uint32_t offset, std::uint32_t d1,
-                              std::uint32_t d2) {
+constexpr std::uint32_t displace(std::uint32_t scale, std::uint32_t offset, std::uint32_t d1,
+                                 std::uint32_t d2) {
   return static_cast<std::uint32_t>(d2 + static_cast<std::uint32_t>(scale * d1) + offset);
 }
 

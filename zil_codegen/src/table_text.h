@@ -1,0 +1,752 @@
+// The text of a zil table, in one place for every program that writes one:
+// the Rust struct expression that zil_codegen's builders give (through
+// src/table_text.cpp) and that `zil-expand --data` prints, with every key
+// kind written as the literal the zil macros accept, and the C++ header of
+// `zil-expand --data --cpp`. For the same keys in the same order both carry
+// the hash state the macros compute.
+//
+// The Rust text is the struct expression the matching macro expands to:
+// one entry per line, so that diffs of generated files stay readable;
+// displacement pairs four to a line and slot indices eight; no array ends
+// with a comma, every field does, and the set wrappers hold the map without
+// one.
+#ifndef ZIL_CODEGEN_TABLE_TEXT_H
+#define ZIL_CODEGEN_TABLE_TEXT_H
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zil/generator.h"
+
+namespace zil::table_text {
+
+// One decoded character: its length in bytes (0 when the bytes at the start
+// are not well-formed UTF-8) and its scalar value.
+struct Utf8Char {
+  std::size_t length = 0;
+  char32_t value = 0;
+};
+
+// The well-formed UTF-8 sequence at the start of a non-empty `text`.
+inline Utf8Char decode_utf8(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) return {1, lead};
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+  if (lead >= 0xE0 && lead <= 0xEF) length = 3;
+  if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+  // These bounds exclude overlong forms, surrogates and values past U+10FFFF.
+  if (lead == 0xE0) low = 0xA0;
+  if (lead == 0xED) high = 0x9F;
+  if (lead == 0xF0) low = 0x90;
+  if (lead == 0xF4) high = 0x8F;
+  if (length == 0 || text.size() < length) return {};
+  const auto second = static_cast<unsigned char>(text[1]);
+  if (second < low || second > high) return {};
+  char32_t value = lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[k]);
+    if ((next & 0xC0) != 0x80) return {};
+    value = (value << 6) | (next & 0x3F);
+  }
+  return {length, value};
+}
+
+inline bool is_utf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = decode_utf8(text.substr(i)).length;
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+// Controls, line and paragraph separators, format characters (zero-width and
+// bidirectional marks, the byte order mark, tags) and spaces other than
+// U+0020: written as \u{…} so that every entry stays on one line, rustc takes
+// the literal (it rejects bidirectional controls in literals), and the file
+// shows what its keys hold.
+inline bool is_hidden(char32_t c) {
+  return c <= 0x1F || (c >= 0x7F && c <= 0xA0) || c == 0xAD || c == 0x061C || c == 0x1680 ||
+         c == 0x180E || (c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) ||
+         (c >= 0x205F && c <= 0x206F) || c == 0x3000 || c == 0xFEFF ||
+         (c >= 0xFFF9 && c <= 0xFFFB) || (c >= 0xE0000 && c <= 0xE007F);
+}
+
+// The escape of `c` inside a text or character literal closed by `quote`,
+// or nothing when it is written as is. Required: the backslash, the closing
+// quote, a carriage return (a bare one is not allowed in a literal) and the
+// bidirectional controls (rustc rejects them in literals); the other hidden
+// characters are escaped too.
+inline std::optional<std::string> text_escape(char32_t c, char quote) {
+  switch (c) {
+    case '\\':
+      return std::string("\\\\");
+    case '\n':
+      return std::string("\\n");
+    case '\r':
+      return std::string("\\r");
+    case '\t':
+      return std::string("\\t");
+    case '\0':
+      return std::string("\\0");
+    case '"':
+    case '\'':
+      if (static_cast<char32_t>(quote) == c) return std::string("\\") + quote;
+      return std::nullopt;
+    default:
+      break;
+  }
+  if (!is_hidden(c)) return std::nullopt;
+  char digits[8];
+  const std::to_chars_result hex =
+      std::to_chars(digits, digits + sizeof digits, static_cast<std::uint32_t>(c), 16);
+  return "\\u{" + std::string(digits, hex.ptr) + "}";
+}
+
+// Printable ASCII that no literal escapes.
+inline bool is_plain_ascii(char c) {
+  return c >= ' ' && c <= '~' && c != '"' && c != '\'' && c != '\\';
+}
+
+// Appends `text` (well-formed UTF-8) between `quote`s, copying the runs that
+// need no escape whole.
+inline void append_quoted(std::string& out, std::string_view text, char quote) {
+  out += quote;
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (is_plain_ascii(text[i])) {
+      ++i;
+      continue;
+    }
+    const Utf8Char c = decode_utf8(text.substr(i));
+    // A byte that is not UTF-8 (never in a text key) is copied as is.
+    const std::size_t length = c.length == 0 ? 1 : c.length;
+    const std::optional<std::string> escape =
+        c.length == 0 ? std::nullopt : text_escape(c.value, quote);
+    if (escape) {
+      out.append(text.substr(run, i - run));
+      out += *escape;
+      run = i + length;
+    }
+    i += length;
+  }
+  out.append(text.substr(run));
+  out += quote;
+}
+
+inline void append_string_literal(std::string& out, std::string_view text) {
+  append_quoted(out, text, '"');
+}
+
+inline std::string string_literal(std::string_view text) {
+  std::string out;
+  append_string_literal(out, text);
+  return out;
+}
+
+// The kinds of key, as the literal each is written as. The codes are shared
+// with zil_codegen's src/key.rs.
+enum class KeyKind : std::uint8_t {
+  Text = 0,       // "…"
+  Bytes = 1,      // b"…"
+  ByteArray = 2,  // *b"…", an array by value
+  Char = 3,       // '…'
+  Bool = 4,       // true, false
+  I8 = 5,         // decimal with the type's suffix: -5i8
+  I16 = 6,
+  I32 = 7,
+  I64 = 8,
+  I128 = 9,
+  U8 = 10,
+  U16 = 11,
+  U32 = 12,
+  U64 = 13,
+  U128 = 14,
+};
+
+constexpr bool is_key_kind(std::uint32_t code) { return code <= 14; }
+
+// b"…": printable ASCII as is, the usual named escapes, every other byte as \xNN.
+inline void append_byte_string(std::string& out, std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "b\"";
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        continue;
+      case '"':
+        out += "\\\"";
+        continue;
+      case '\n':
+        out += "\\n";
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      case '\t':
+        out += "\\t";
+        continue;
+      case '\0':
+        out += "\\0";
+        continue;
+      default:
+        break;
+    }
+    if (byte >= ' ' && byte <= '~') {
+      out += c;
+      continue;
+    }
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 15];
+  }
+  out += '"';
+}
+
+inline void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The decimal digits of a 128-bit value (hi, lo), by division by ten in
+// 32-bit pieces.
+inline void append_decimal(std::string& out, std::uint64_t hi, std::uint64_t lo) {
+  std::uint32_t limbs[4] = {static_cast<std::uint32_t>(hi >> 32), static_cast<std::uint32_t>(hi),
+                            static_cast<std::uint32_t>(lo >> 32), static_cast<std::uint32_t>(lo)};
+  char digits[40];
+  std::size_t count = 0;
+  do {
+    std::uint64_t rest = 0;
+    for (std::uint32_t& limb : limbs) {
+      const std::uint64_t part = (rest << 32) | limb;
+      limb = static_cast<std::uint32_t>(part / 10);
+      rest = part % 10;
+    }
+    digits[count++] = static_cast<char>('0' + rest);
+  } while ((limbs[0] | limbs[1] | limbs[2] | limbs[3]) != 0);
+  while (count > 0) out += digits[--count];
+}
+
+// An integer key from its hash input (its two's complement at its width,
+// least significant byte first): decimal, a minus sign in front of a
+// negative value (the macros read `-5i8` as the negation of the literal, and
+// `-128i8` back as the minimum), then the suffix.
+inline void append_integer(std::string& out, std::string_view input, bool is_signed,
+                           const char* suffix) {
+  std::uint64_t lo = 0;
+  std::uint64_t hi = 0;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    const std::uint64_t byte = static_cast<unsigned char>(input[i]);
+    if (i < 8)
+      lo |= byte << (8 * i);
+    else
+      hi |= byte << (8 * (i - 8));
+  }
+  const bool negative =
+      is_signed && !input.empty() && (static_cast<unsigned char>(input.back()) & 0x80) != 0;
+  if (negative) {
+    // Sign-extend to 128 bits, then negate: the magnitude, 2^127 at most.
+    if (input.size() < 8) lo |= ~std::uint64_t{0} << (8 * input.size());
+    if (input.size() <= 8) hi = ~std::uint64_t{0};
+    if (input.size() > 8 && input.size() < 16) hi |= ~std::uint64_t{0} << (8 * (input.size() - 8));
+    lo = ~lo + 1;
+    hi = ~hi + (lo == 0 ? 1 : 0);
+    out += '-';
+  }
+  append_decimal(out, hi, lo);
+  out += suffix;
+}
+
+// Appends the Rust literal of a key of `kind` whose hash input is `input`:
+// the input fixes the key within its kind.
+inline void append_key_literal(std::string& out, KeyKind kind, std::string_view input) {
+  switch (kind) {
+    case KeyKind::Text:
+      append_string_literal(out, input);
+      return;
+    case KeyKind::ByteArray:
+      out += '*';
+      append_byte_string(out, input);
+      return;
+    case KeyKind::Bytes:
+      append_byte_string(out, input);
+      return;
+    case KeyKind::Char: {
+      char32_t c = 0;
+      for (std::size_t i = 0; i < input.size() && i < 4; ++i)
+        c |= static_cast<char32_t>(static_cast<unsigned char>(input[i])) << (8 * i);
+      std::string utf8;
+      append_utf8(utf8, c);
+      append_quoted(out, utf8, '\'');
+      return;
+    }
+    case KeyKind::Bool:
+      out += !input.empty() && input[0] != 0 ? "true" : "false";
+      return;
+    case KeyKind::I8:
+      return append_integer(out, input, true, "i8");
+    case KeyKind::I16:
+      return append_integer(out, input, true, "i16");
+    case KeyKind::I32:
+      return append_integer(out, input, true, "i32");
+    case KeyKind::I64:
+      return append_integer(out, input, true, "i64");
+    case KeyKind::I128:
+      return append_integer(out, input, true, "i128");
+    case KeyKind::U8:
+      return append_integer(out, input, false, "u8");
+    case KeyKind::U16:
+      return append_integer(out, input, false, "u16");
+    case KeyKind::U32:
+      return append_integer(out, input, false, "u32");
+    case KeyKind::U64:
+      return append_integer(out, input, false, "u64");
+    case KeyKind::U128:
+      return append_integer(out, input, false, "u128");
+  }
+}
+
+// Which structure the text builds.
+enum class Shape : std::uint8_t { Map = 0, Set = 1, OrderedMap = 2, OrderedSet = 3 };
+
+constexpr bool is_ordered(Shape shape) {
+  return shape == Shape::OrderedMap || shape == Shape::OrderedSet;
+}
+constexpr bool is_map(Shape shape) { return shape == Shape::Map || shape == Shape::OrderedMap; }
+
+// The entries of a table in input order: the hash input of each key (which
+// is the key itself for the kind), and the value expressions, none for a set.
+struct Entries {
+  KeyKind kind = KeyKind::Text;
+  const std::string_view* keys = nullptr;
+  const std::string_view* values = nullptr;  // null: every value is `()`
+  std::size_t size = 0;
+
+  std::string_view value(std::size_t i) const {
+    return values == nullptr ? std::string_view("()") : values[i];
+  }
+};
+
+// Collects text and hands it to `write` in large pieces, each of whole
+// tokens (so never a part of a UTF-8 sequence).
+class TextSink {
+ public:
+  // Writes `size` bytes; false when the write failed.
+  using Write = bool (*)(void* context, const char* data, std::size_t size);
+
+  TextSink(Write write, void* context) : write_(write), context_(context) {
+    buffer_.reserve(kPiece + 4096);
+  }
+  explicit TextSink(std::FILE* stream) : TextSink(write_file, stream) {}
+
+  void push(std::string_view text) {
+    buffer_.append(text);
+    if (buffer_.size() >= kPiece) flush();
+  }
+
+  // `value` in decimal followed by `suffix`.
+  void number(std::uint64_t value, std::string_view suffix) {
+    char digits[20];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
+    buffer_.append(digits, written.ptr);
+    push(suffix);
+  }
+
+  // "(KEY, VALUE)" with the key written as a string literal.
+  void pair(std::string_view key, std::string_view value) {
+    buffer_ += '(';
+    append_string_literal(buffer_, key);
+    buffer_ += ", ";
+    buffer_.append(value);
+    push(")");
+  }
+
+  // Appends what `write(std::string&)` writes to the buffer.
+  template <class Write>
+  void append(Write write) {
+    write(buffer_);
+    if (buffer_.size() >= kPiece) flush();
+  }
+
+  // False once a write has failed; nothing is written after that.
+  bool flush() {
+    if (ok_ && !buffer_.empty() && !write_(context_, buffer_.data(), buffer_.size())) ok_ = false;
+    buffer_.clear();
+    return ok_;
+  }
+
+ private:
+  static constexpr std::size_t kPiece = std::size_t{1} << 16;
+
+  static bool write_file(void* stream, const char* data, std::size_t size) {
+    return std::fwrite(data, 1, size, static_cast<std::FILE*>(stream)) == size;
+  }
+
+  Write write_;
+  void* context_;
+  std::string buffer_;
+  bool ok_ = true;
+};
+
+// Items per line of the packed arrays.
+constexpr std::size_t kDispsPerLine = 4;
+constexpr std::size_t kIdxsPerLine = 8;
+
+// The elements of an array, `per_line` to a line, each line indented by
+// `indent` plus eight spaces, then the indentation of the closing bracket;
+// an empty array stays `&[]`. No comma after the last element.
+template <class WriteItem>
+void write_rows(TextSink& out, std::string_view indent, std::size_t count, std::size_t per_line,
+                WriteItem write_item) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i % per_line != 0) {
+      out.push(", ");
+    } else {
+      out.push(i == 0 ? "\n" : ",\n");
+      out.push(indent);
+      out.push("        ");
+    }
+    write_item(i);
+  }
+  if (count == 0) return;
+  out.push("\n");
+  out.push(indent);
+  out.push("    ");
+}
+
+// One field `NAME: &[…],` on its own line.
+template <class WriteItem>
+void write_array_field(TextSink& out, std::string_view indent, std::string_view name,
+                       std::size_t count, std::size_t per_line, WriteItem write_item) {
+  out.push(indent);
+  out.push("    ");
+  out.push(name);
+  out.push(": &[");
+  write_rows(out, indent, count, per_line, write_item);
+  out.push("],\n");
+}
+
+// Whether `state` is one for `n` entries: `map` holds n indices, each below n.
+inline bool fits(const HashState& state, std::size_t n) {
+  if (state.map.size() != n) return false;
+  for (const std::size_t i : state.map) {
+    if (i >= n) return false;
+  }
+  return true;
+}
+
+// The entries in slot order, read a block at a time. Slot order visits the
+// entries at random places; fetching a block's keys and values in one short
+// loop lets those memory loads overlap instead of waiting on each in turn.
+class SlotOrder {
+ public:
+  struct Entry {
+    std::string_view key;
+    std::string_view value;
+    char first = 0;  // the key's (or value's) first byte, read early
+  };
+
+  SlotOrder(const Entries& entries, const HashState& state) : entries_(entries), state_(state) {}
+
+  // The entry of slot `s`; slots are asked for in increasing order.
+  const Entry& at(std::size_t s) {
+    if (s % kBlock == 0) fill(s);
+    return block_[s % kBlock];
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 64;
+
+  void fill(std::size_t first_slot) {
+    const std::size_t end = std::min(first_slot + kBlock, state_.map.size());
+    for (std::size_t s = first_slot; s < end; ++s) {
+      const std::size_t i = state_.map[s];
+      Entry& entry = block_[s - first_slot];
+      entry.key = entries_.keys[i];
+      entry.value = entries_.value(i);
+      // Reading a byte brings its line to the cache while the other loads
+      // run (a set's value is not in the input; a key may be empty).
+      entry.first = entry.key.empty() ? entry.value[0] : entry.key[0];
+    }
+  }
+
+  const Entries& entries_;
+  const HashState& state_;
+  std::array<Entry, kBlock> block_{};
+};
+
+// "(KEY, VALUE)" with the key written as its literal.
+inline void append_pair(std::string& out, KeyKind kind, std::string_view key,
+                        std::string_view value) {
+  out += '(';
+  append_key_literal(out, kind, key);
+  out += ", ";
+  out.append(value);
+  out += ')';
+}
+
+// `zil::Map {…}` (entries in slot order) or `zil::OrderedMap {…}` (entries in
+// input order, with idxs), its fields indented by `indent` plus four spaces.
+inline void write_map(TextSink& out, bool ordered, const Entries& entries, const HashState& state,
+                      std::string_view indent) {
+  out.push(ordered ? "zil::OrderedMap {\n" : "zil::Map {\n");
+  out.push(indent);
+  out.push("    key: ");
+  out.number(state.key, "u64,\n");
+  write_array_field(out, indent, "disps", state.disps.size(), kDispsPerLine, [&](std::size_t b) {
+    out.push("(");
+    out.number(state.disps[b].d1, "u32, ");
+    out.number(state.disps[b].d2, "u32)");
+  });
+  if (ordered) {
+    write_array_field(out, indent, "idxs", state.map.size(), kIdxsPerLine,
+                      [&](std::size_t s) { out.number(state.map[s], "usize"); });
+    write_array_field(out, indent, "entries", entries.size, 1, [&](std::size_t i) {
+      out.append([&](std::string& text) {
+        append_pair(text, entries.kind, entries.keys[i], entries.value(i));
+      });
+    });
+  } else {
+    SlotOrder slots(entries, state);
+    write_array_field(out, indent, "entries", entries.size, 1, [&](std::size_t s) {
+      const SlotOrder::Entry& entry = slots.at(s);
+      out.append(
+          [&](std::string& text) { append_pair(text, entries.kind, entry.key, entry.value); });
+    });
+  }
+  out.push(indent);
+  out.push("}");
+}
+
+// The struct expression for `shape`, without a trailing newline. `state`
+// must fit the entries (see fits()).
+inline void write_table(TextSink& out, Shape shape, const Entries& entries,
+                        const HashState& state) {
+  const bool ordered = is_ordered(shape);
+  if (is_map(shape)) {
+    write_map(out, ordered, entries, state, "");
+    return;
+  }
+  out.push(ordered ? "zil::OrderedSet {\n" : "zil::Set {\n");
+  out.push("    map: ");
+  write_map(out, ordered, entries, state, "    ");
+  out.push("\n}");
+}
+
+// The C++ output: a header that defines the table as a constexpr
+// zil::table view (zil/table.h) over arrays of its own, in a namespace.
+struct CppOptions {
+  std::vector<std::string> scope;  // the enclosing namespaces, outermost first
+  std::string name;                // the table's own name
+  std::string value_type;          // maps: the C++ type of the value expressions
+};
+
+inline bool is_identifier(std::string_view text) {
+  if (text.empty() || (text[0] >= '0' && text[0] <= '9')) return false;
+  for (const char c : text) {
+    const bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// `a::b::name` (or `name` alone) as namespaces and a name, or nothing when a
+// part is not an identifier.
+inline std::optional<CppOptions> cpp_name(std::string_view qualified) {
+  CppOptions options;
+  while (true) {
+    const std::size_t colons = qualified.find("::");
+    const std::string_view part = qualified.substr(0, colons);
+    if (!is_identifier(part)) return std::nullopt;
+    if (colons == std::string_view::npos) {
+      options.name = std::string(part);
+      return options;
+    }
+    options.scope.emplace_back(part);
+    qualified.remove_prefix(colons + 2);
+  }
+}
+
+// Appends `text` as a C++ string literal. Every byte outside printable
+// ASCII is written as a three-digit octal escape, which no following digit
+// can extend (hex escapes would swallow one), so the header's meaning does
+// not depend on the compiler's source character set; `?` is escaped so that
+// no trigraph forms.
+inline bool is_plain_cpp(char c) {
+  return c >= ' ' && c <= '~' && c != '"' && c != '\\' && c != '?';
+}
+
+inline void append_cpp_string(std::string& out, std::string_view text) {
+  out += '"';
+  std::size_t run = 0;
+  while (run < text.size() && is_plain_cpp(text[run])) ++run;
+  out.append(text.substr(0, run));
+  for (const char c : text.substr(run)) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        continue;
+      case '\\':
+        out += "\\\\";
+        continue;
+      case '?':
+        out += "\\?";
+        continue;
+      case '\n':
+        out += "\\n";
+        continue;
+      case '\t':
+        out += "\\t";
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      default:
+        break;
+    }
+    if (byte >= 0x20 && byte <= 0x7E) {
+      out += c;
+      continue;
+    }
+    out += '\\';
+    out += static_cast<char>('0' + (byte >> 6));
+    out += static_cast<char>('0' + ((byte >> 3) & 7));
+    out += static_cast<char>('0' + (byte & 7));
+  }
+  out += '"';
+}
+
+// `{"text", length}`: a std::string_view initializer that keeps NUL bytes.
+inline void append_cpp_key(std::string& out, std::string_view key) {
+  out += '{';
+  append_cpp_string(out, key);
+  out += ", ";
+  char digits[20];
+  const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, key.size());
+  out.append(digits, written.ptr);
+  out += '}';
+}
+
+// The elements of a C++ array initializer, `per_line` to a line, four
+// spaces in; no comma after the last.
+template <class WriteItem>
+void write_cpp_rows(TextSink& out, std::size_t count, std::size_t per_line, WriteItem write_item) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i % per_line != 0)
+      out.push(", ");
+    else
+      out.push(i == 0 ? "\n    " : ",\n    ");
+    write_item(i);
+  }
+  out.push("\n");
+}
+
+// The header for `shape` (text keys): the arrays in `namespace zil_data_NAME` and the
+// table itself, both inside the given namespaces. The hash state is the one
+// the Rust text of the same file carries.
+inline void write_cpp_header(TextSink& out, Shape shape, const Entries& table,
+                             const HashState& state, const CppOptions& options) {
+  const bool ordered = is_ordered(shape);
+  const bool map = is_map(shape);
+  std::string guard = "ZIL_TABLE_";
+  for (const std::string& part : options.scope) guard += part + "_";
+  guard += options.name + "_H";
+  for (char& c : guard) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  out.push("// Generated by zil-expand --data --cpp; edit the data file, not this header.\n");
+  out.push("#ifndef " + guard + "\n#define " + guard + "\n\n");
+  out.push("#include <cstdint>\n#include <string_view>\n\n#include \"zil/table.h\"\n\n");
+  std::string scope;
+  for (const std::string& part : options.scope) scope += scope.empty() ? part : "::" + part;
+  if (!scope.empty()) out.push("namespace " + scope + " {\n\n");
+  const std::string item = map ? "zil::table::Entry<std::string_view, " + options.value_type + ">"
+                               : std::string("std::string_view");
+  const std::string type = std::string("zil::table::") + (ordered ? "Ordered" : "") +
+                           (map ? "Map<" : "Set<") + "std::string_view" +
+                           (map ? ", " + options.value_type : std::string()) + ">";
+  const std::string arrays = "zil_data_" + options.name;
+  const std::size_t n = table.size;
+  if (n > 0) {
+    out.push("namespace " + arrays + " {\n\n");
+    out.push("inline constexpr zil::table::Disp disps[] = {");
+    write_cpp_rows(out, state.disps.size(), kDispsPerLine, [&](std::size_t b) {
+      out.push("{");
+      out.number(state.disps[b].d1, "u, ");
+      out.number(state.disps[b].d2, "u}");
+    });
+    out.push("};\n\n");
+    if (ordered) {
+      out.push("inline constexpr std::uint32_t idxs[] = {");
+      write_cpp_rows(out, n, kIdxsPerLine, [&](std::size_t s) { out.number(state.map[s], "u"); });
+      out.push("};\n\n");
+    }
+    out.push("inline constexpr " + item + " items[] = {");
+    // An ordered table lists its items in input order, the other in slot order.
+    SlotOrder slots(table, state);
+    write_cpp_rows(out, n, 1, [&](std::size_t e) {
+      std::string_view key = ordered ? table.keys[e] : std::string_view();
+      std::string_view value = ordered ? table.value(e) : std::string_view();
+      if (!ordered) {
+        const SlotOrder::Entry& entry = slots.at(e);
+        key = entry.key;
+        value = entry.value;
+      }
+      out.append([&](std::string& text) {
+        if (!map) {
+          append_cpp_key(text, key);
+          return;
+        }
+        text += '{';
+        append_cpp_key(text, key);
+        text += ", ";
+        text.append(value);
+        text += '}';
+      });
+    });
+    out.push("};\n\n}  // namespace " + arrays + "\n\n");
+  }
+  out.push("inline constexpr " + type + " " + options.name + "(");
+  out.number(state.key, "u");
+  if (n == 0) {
+    out.push(ordered ? ", nullptr, 0, nullptr, nullptr, 0);\n" : ", nullptr, 0, nullptr, 0);\n");
+  } else {
+    out.push(", " + arrays + "::disps, ");
+    if (ordered) out.push(arrays + "::idxs, ");
+    out.push(arrays + "::items);\n");
+  }
+  if (!scope.empty()) out.push("\n}  // namespace " + scope + "\n");
+  out.push("\n#endif  // " + guard + "\n");
+}
+
+}  // namespace zil::table_text
+
+#endif  // ZIL_CODEGEN_TABLE_TEXT_H

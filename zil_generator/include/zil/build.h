@@ -1,0 +1,295 @@
+// Building zil tables at run time, for keys that are known only once the
+// program runs (loaded at start-up, say): the generator's search over the
+// keys, and an owning table of the same shape as the constexpr views of
+// zil/table.h, with the same members.
+//
+//   std::vector<std::string> names = load_names();
+//   std::vector<int> ids = load_ids();
+//   auto built = zil::table::build_map(names, ids);
+//   if (!built.ok()) report(built.error);           // a duplicate key, say
+//   const zil::table::OwnedMap<std::string_view, int>& table = *built.table;
+//   table.at("name");
+//
+// Text keys (anything that converts to std::string_view) are copied into
+// the table, which looks them up as std::string_view; zil::table::Bytes
+// keys are copied too. Integer, char32_t, bool and 128-bit keys are stored
+// as they are. For the same keys in the same order the hash state is the one
+// that zil-expand --data and the Rust macros give.
+#ifndef ZIL_BUILD_H
+#define ZIL_BUILD_H
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "zil/generator.h"
+#include "zil/hashing.h"
+#include "zil/table.h"
+
+namespace zil::table {
+
+// A byte string feeds the hash its bytes, as zil::ByteSpan does.
+template <class H>
+void zil_hash(Bytes v, H& h) {
+  h.write(reinterpret_cast<const std::uint8_t*>(v.data()), v.size());
+}
+
+enum class BuildFailure {
+  // Two keys are equal: `second` repeats `first` (positions in the input,
+  // `first` < `second`; the first key equal to an earlier one).
+  DuplicateKey,
+  // The key and value ranges differ in length.
+  LengthMismatch,
+  // The generator gave up (not known to happen for distinct keys), or there
+  // are 2^32 keys or more.
+  Unsolved,
+};
+
+struct BuildError {
+  BuildFailure failure = BuildFailure::Unsolved;
+  std::size_t first = 0;
+  std::size_t second = 0;
+};
+
+// The table, or why there is none.
+template <class T>
+struct BuildResult {
+  std::optional<T> table;
+  BuildError error;
+
+  bool ok() const { return table.has_value(); }
+  const T& operator*() const { return *table; }
+  const T* operator->() const { return &*table; }
+};
+
+namespace internal {
+
+// The key type a table keeps for an input key type: text as
+// std::string_view, everything else as itself.
+template <class Key>
+using stored_key_t = std::conditional_t<std::is_convertible_v<const Key&, std::string_view> &&
+                                            !std::is_same_v<std::decay_t<Key>, Bytes>,
+                                        std::string_view, std::decay_t<Key>>;
+
+// The items of an owned table, contiguous (std::vector<bool> is not).
+template <class Item>
+struct ItemArray {
+  std::vector<Item> items;
+  void assign(std::vector<Item>&& from) { items = std::move(from); }
+  const Item* data() const { return items.data(); }
+  std::size_t size() const { return items.size(); }
+};
+
+template <>
+struct ItemArray<bool> {
+  std::unique_ptr<bool[]> items;
+  std::size_t count = 0;
+  void assign(std::vector<bool>&& from) {
+    count = from.size();
+    items = std::make_unique<bool[]>(count);
+    for (std::size_t i = 0; i < count; ++i) items[i] = from[i];
+  }
+  const bool* data() const { return items.get(); }
+  std::size_t size() const { return count; }
+};
+
+// The arrays an owned table's view points into. Moving them keeps every
+// element where it is (a moved vector hands its buffer over), so a moved
+// view still points at the right places.
+template <class Item>
+struct Storage {
+  // Named apart from the view's members, which an owned table also has.
+  std::vector<char> stored_text;  // the bytes of every text or byte string key, back to back
+  std::vector<Disp> stored_disps;
+  std::vector<std::uint32_t> stored_idxs;
+  ItemArray<Item> stored_items;
+};
+
+// Copies text and byte string keys into `text`; the returned keys point
+// there. Other keys are copied as they are.
+template <class K, class Keys>
+std::vector<K> stored_keys(const Keys& keys, std::vector<char>& text) {
+  std::vector<K> stored;
+  if constexpr (std::is_same_v<K, std::string_view> || std::is_same_v<K, Bytes>) {
+    std::size_t bytes = 0;
+    for (const auto& key : keys) bytes += K(key).size();
+    text.reserve(bytes);
+    std::vector<std::size_t> ends;
+    for (const auto& key : keys) {
+      const K view(key);
+      text.insert(text.end(), view.data(), view.data() + view.size());
+      ends.push_back(text.size());
+    }
+    std::size_t begin = 0;
+    for (const std::size_t end : ends) {
+      stored.push_back(K(text.data() + begin, end - begin));
+      begin = end;
+    }
+  } else {
+    for (const auto& key : keys) stored.push_back(K(key));
+  }
+  return stored;
+}
+
+template <class Range>
+std::size_t count_of(const Range& range) {
+  return static_cast<std::size_t>(std::distance(std::begin(range), std::end(range)));
+}
+
+// The generator's hash state for `keys`, or the error.
+template <class K>
+std::optional<HashState> solve(const std::vector<K>& keys, BuildError& error) {
+  if (keys.size() >= (std::size_t{1} << 32) - 1) {
+    error = BuildError{BuildFailure::Unsolved, 0, 0};
+    return std::nullopt;
+  }
+  GenerateResult result = generate_hash(keys);
+  if (result.ok()) return std::move(result.state);
+  // Within one key type equal hash input means equal keys.
+  if (result.error.failure == GenerateFailure::IdenticalHashInput)
+    error = BuildError{BuildFailure::DuplicateKey, result.error.first, result.error.second};
+  else
+    error = BuildError{BuildFailure::Unsolved, 0, 0};
+  return std::nullopt;
+}
+
+// Items in slot order, or in input order with idxs.
+template <class Item>
+void place(Storage<Item>& storage, std::vector<Item> items, const HashState& state, bool ordered) {
+  storage.stored_disps.reserve(state.disps.size());
+  for (const Displacement& d : state.disps) storage.stored_disps.push_back(Disp{d.d1, d.d2});
+  if (ordered) {
+    storage.stored_idxs.assign(state.map.begin(), state.map.end());
+    storage.stored_items.assign(std::move(items));
+    return;
+  }
+  std::vector<Item> slots;
+  slots.reserve(items.size());
+  for (const std::size_t i : state.map) slots.push_back(std::move(items[i]));
+  storage.stored_items.assign(std::move(slots));
+}
+
+}  // namespace internal
+
+// An owning table: the arrays and the view over them (every member of the
+// view: find, contains, at, size, empty, iteration). Move-only, since the
+// view points into the arrays it owns.
+template <class View, class Item>
+class Owned : private internal::Storage<Item>, public View {
+ public:
+  Owned(internal::Storage<Item>&& storage, std::uint64_t key)
+      : internal::Storage<Item>(std::move(storage)), View(make_view(*this, key)) {}
+
+  Owned(Owned&&) noexcept = default;
+  Owned& operator=(Owned&&) noexcept = default;
+  Owned(const Owned&) = delete;
+  Owned& operator=(const Owned&) = delete;
+
+  // The constexpr-shaped view itself, valid while this table lives.
+  const View& view() const { return *this; }
+
+ private:
+  static View make_view(const internal::Storage<Item>& s, std::uint64_t key) {
+    if constexpr (std::is_constructible_v<View, std::uint64_t, const Disp*, std::size_t,
+                                          const std::uint32_t*, const Item*, std::size_t>) {
+      return View(key, s.stored_disps.data(), s.stored_disps.size(), s.stored_idxs.data(),
+                  s.stored_items.data(), s.stored_items.size());
+    } else {
+      return View(key, s.stored_disps.data(), s.stored_disps.size(), s.stored_items.data(),
+                  s.stored_items.size());
+    }
+  }
+};
+
+template <class K, class V>
+using OwnedMap = Owned<Map<K, V>, Entry<K, V>>;
+template <class K, class V>
+using OwnedOrderedMap = Owned<OrderedMap<K, V>, Entry<K, V>>;
+template <class K>
+using OwnedSet = Owned<Set<K>, K>;
+template <class K>
+using OwnedOrderedSet = Owned<OrderedSet<K>, K>;
+
+namespace internal {
+
+template <class Table, bool kOrdered, class Keys, class Values>
+BuildResult<Table> build_map_table(const Keys& keys, const Values& values) {
+  using K = stored_key_t<decltype(*std::begin(keys))>;
+  using V = std::decay_t<decltype(*std::begin(values))>;
+  BuildResult<Table> result;
+  const std::size_t n = count_of(keys);
+  const std::size_t m = count_of(values);
+  if (n != m) {
+    result.error = BuildError{BuildFailure::LengthMismatch, n, m};
+    return result;
+  }
+  Storage<Entry<K, V>> storage;
+  std::vector<K> stored = stored_keys<K>(keys, storage.stored_text);
+  const std::optional<HashState> state = solve(stored, result.error);
+  if (!state) return result;
+  std::vector<Entry<K, V>> entries;
+  entries.reserve(n);
+  auto value = std::begin(values);
+  for (std::size_t i = 0; i < n; ++i, ++value) entries.push_back(Entry<K, V>{stored[i], *value});
+  place(storage, std::move(entries), *state, kOrdered);
+  result.table.emplace(std::move(storage), state->key);
+  return result;
+}
+
+template <class Table, bool kOrdered, class Keys>
+BuildResult<Table> build_set_table(const Keys& keys) {
+  using K = stored_key_t<decltype(*std::begin(keys))>;
+  BuildResult<Table> result;
+  Storage<K> storage;
+  std::vector<K> stored = stored_keys<K>(keys, storage.stored_text);
+  const std::optional<HashState> state = solve(stored, result.error);
+  if (!state) return result;
+  place(storage, std::move(stored), *state, kOrdered);
+  result.table.emplace(std::move(storage), state->key);
+  return result;
+}
+
+template <class Keys>
+using key_of_range = stored_key_t<decltype(*std::begin(std::declval<const Keys&>()))>;
+template <class Values>
+using value_of_range = std::decay_t<decltype(*std::begin(std::declval<const Values&>()))>;
+
+}  // namespace internal
+
+// A map of keys[i] to values[i], entries in slot order.
+template <class Keys, class Values>
+BuildResult<OwnedMap<internal::key_of_range<Keys>, internal::value_of_range<Values>>> build_map(
+    const Keys& keys, const Values& values) {
+  using Table = OwnedMap<internal::key_of_range<Keys>, internal::value_of_range<Values>>;
+  return internal::build_map_table<Table, false>(keys, values);
+}
+
+// A map of keys[i] to values[i], entries in input order.
+template <class Keys, class Values>
+BuildResult<OwnedOrderedMap<internal::key_of_range<Keys>, internal::value_of_range<Values>>>
+build_ordered_map(const Keys& keys, const Values& values) {
+  using Table = OwnedOrderedMap<internal::key_of_range<Keys>, internal::value_of_range<Values>>;
+  return internal::build_map_table<Table, true>(keys, values);
+}
+
+// A set of the keys, in slot order.
+template <class Keys>
+BuildResult<OwnedSet<internal::key_of_range<Keys>>> build_set(const Keys& keys) {
+  return internal::build_set_table<OwnedSet<internal::key_of_range<Keys>>, false>(keys);
+}
+
+// A set of the keys, in input order.
+template <class Keys>
+BuildResult<OwnedOrderedSet<internal::key_of_range<Keys>>> build_ordered_set(const Keys& keys) {
+  return internal::build_set_table<OwnedOrderedSet<internal::key_of_range<Keys>>, true>(keys);
+}
+
+}  // namespace zil::table
+
+#endif  // ZIL_BUILD_H
