@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "parser_internal.h"
 
@@ -17,17 +18,243 @@ Error too_deep_error(std::uint32_t token) {
       token, "expression nests too deeply (more than " + std::to_string(kMaxNesting) + " levels)");
 }
 
-std::uint32_t first_too_deep_group(const TokenBuffer& buffer) {
-  std::uint32_t depth = 0;
-  for (std::uint32_t i = 0; i < buffer.size(); ++i) {
-    const TokenKind kind = buffer[i].kind;
-    if (kind == TokenKind::Close) {
-      --depth;
-    } else if (kind == TokenKind::Open && ++depth > kMaxNesting) {
-      return i;
-    }
+Error too_long_error(std::uint32_t token) {
+  return Error::at(token, "expression is too long (more than " + std::to_string(kMaxLength) +
+                              " operators in a row)");
+}
+
+namespace {
+
+// Longest first, as the expression parser reads them. The assignments nest to
+// the right (`a = (b = c)`), so each one is a level of nesting; the others
+// make one more link of a chain.
+constexpr std::string_view kAssignOps[] = {
+    "<<=", ">>=", "+=", "-=", "*=", "/=", "%=", "^=", "&=", "|=", "="};
+constexpr std::string_view kChainOps[] = {
+    "..=", "...", "..", "||", "&&", "==", "!=", "<=", ">=", "<<", ">>",
+    "+",   "-",   "*",  "/",  "%",  "^",  "&",  "|",  "<",  ">"};
+
+// The scan's state for one delimited group (or the whole input): where the
+// current item stands. Items are what `,`, `;` and `=>` separate.
+struct Level {
+  std::uint32_t open = kCallSite;  // the group's Open token
+  std::uint32_t base = 0;          // the level of the group's contents
+  std::uint32_t loose = 0;         // closures, ranges, assignments: to the end of the item
+  std::uint32_t tight = 0;         // prefix operators: up to the next binary operator
+  std::uint32_t ops = 0;           // chain links of the item so far
+  std::uint32_t inner = 0;         // the longest chain of a group inside the item
+  std::uint32_t longest = 0;       // the longest chain of the group's items
+  bool operand = false;            // the last token ended an operand
+  bool member = false;             // after `.name` or `name!`: a group here is no call
+  bool params = false;             // inside a closure's `|...|`
+  bool attribute = false;          // the group is an attribute's `[...]`
+  bool binding = false;            // after `let`, before its `=`
+  std::uint32_t level() const { return base + loose + tight; }
+  std::uint32_t chain() const { return ops + inner; }
+  void end_item() {
+    longest = std::max(longest, chain());
+    loose = tight = ops = inner = 0;
+    operand = member = binding = false;
   }
-  return kCallSite;
+};
+
+// Words after which an operand starts (`return`, `in`, `match`, `mut` ...):
+// the keywords, except those that are an operand themselves.
+bool starts_operand_after(std::string_view word) {
+  return detail::is_reserved(word) && word != "self" && word != "Self" && word != "super" &&
+         word != "crate" && word != "true" && word != "false";
+}
+
+// The operator among `ops` that starts at `c` (its token count), or 0.
+template <std::size_t N>
+std::uint32_t match_op(const Cursor& c, const std::string_view (&ops)[N]) {
+  for (std::string_view op : ops) {
+    if (c.is_op(op)) return static_cast<std::uint32_t>(op.size());
+  }
+  return 0;
+}
+
+}  // namespace
+
+// One pass over the tokens with a stack of Level, one per open group; the
+// stack never grows past kMaxNesting + 1 entries, since a deeper group is an
+// error.
+Status check_bounds(const TokenBuffer& buffer) {
+  std::vector<Level> stack(1);
+  Cursor c(buffer);
+  bool attribute_next = false;
+  while (!c.eof()) {
+    Level& at = stack.back();
+    const std::uint32_t token = c.pos();
+    const Token& t = c.token();
+    if (t.kind == TokenKind::Open) {
+      const bool call = at.operand && !at.member && t.delimiter != Delimiter::Brace &&
+                        t.delimiter != Delimiter::None && !at.params;
+      if (call && ++at.ops + at.inner > kMaxLength) return too_long_error(token);
+      Level inner;
+      inner.open = token;
+      inner.base = at.level() + 1;
+      inner.attribute = attribute_next && t.delimiter == Delimiter::Bracket;
+      attribute_next = false;
+      if (inner.base > kMaxNesting) return too_deep_error(token);
+      stack.push_back(inner);
+      c.skip(1);
+      continue;
+    }
+    if (t.kind == TokenKind::Close) {
+      Level done = stack.back();
+      done.end_item();
+      stack.pop_back();
+      Level& outer = stack.back();
+      if (done.attribute) {
+        // An attribute stands in front of what it applies to.
+        outer.operand = outer.member = false;
+      } else {
+        outer.inner = std::max(outer.inner, done.longest);
+        if (outer.chain() > kMaxLength) return too_long_error(done.open);
+        outer.operand = true;
+        outer.member = false;
+      }
+      c.skip(1);
+      continue;
+    }
+    attribute_next = false;
+    if (t.kind == TokenKind::Literal) {
+      at.operand = true;
+      at.member = false;
+      c.skip(1);
+      continue;
+    }
+    if (t.kind == TokenKind::Ident) {
+      const std::string_view word = c.text();
+      const bool binary = at.operand && !at.params;
+      if (binary && (word == "as" || (word == "else" && c.advanced().is_ident("if")))) {
+        if (++at.ops + at.inner > kMaxLength) return too_long_error(token);
+        at.tight = 0;
+        at.operand = false;
+        c.skip(word == "as" ? 1 : 2);
+        continue;
+      }
+      if (at.member) {
+        // `.name`: an operand, and a group after it is the method's arguments.
+        at.operand = true;
+      } else {
+        at.operand = !starts_operand_after(word);
+        if (word == "let") at.binding = true;
+      }
+      c.skip(1);
+      continue;
+    }
+    // Punctuation.
+    const char p = t.punct;
+    if (at.params) {
+      // A closure's parameters end at the next `|` of this group; they and
+      // the body are one level deeper, up to the end of the item.
+      if (p == '|') {
+        at.params = false;
+        at.operand = false;
+      }
+      c.skip(1);
+      continue;
+    }
+    if (c.is_op("=>") || p == ',' || p == ';') {
+      at.end_item();
+      c.skip(c.is_op("=>") ? 2 : 1);
+      continue;
+    }
+    if (p == '\'') {
+      // A lifetime or label: `'` and its name change nothing.
+      c.skip(c.advanced().is_kind(TokenKind::Ident) ? 2 : 1);
+      continue;
+    }
+    if (p == '#') {
+      c.skip(1);
+      if (c.is_punct('!')) c.skip(1);
+      attribute_next = true;
+      continue;
+    }
+    if (c.is_op("::") || c.is_op("->")) {
+      at.operand = at.member = false;
+      c.skip(2);
+      continue;
+    }
+    if (p == ':' || p == '$' || p == '@' || p == '~') {
+      at.operand = at.member = false;
+      c.skip(1);
+      continue;
+    }
+    if (!at.operand) {
+      // At the start of an operand.
+      if (c.is_op("||")) {
+        c.skip(1);
+        ++at.loose;
+        if (at.level() > kMaxNesting) return too_deep_error(c.pos());
+        c.skip(1);
+        continue;
+      }
+      if (p == '|') {
+        ++at.loose;
+        if (at.level() > kMaxNesting) return too_deep_error(token);
+        at.params = true;
+        c.skip(1);
+        continue;
+      }
+      if (c.is_op("..")) {
+        ++at.loose;
+        if (at.level() > kMaxNesting) return too_deep_error(token);
+        c.skip(c.is_op("..=") || c.is_op("...") ? 3 : 2);
+        continue;
+      }
+      if (p == '-' || p == '!' || p == '*' || p == '&') {
+        ++at.tight;
+        if (at.level() > kMaxNesting) return too_deep_error(token);
+      }
+      // `<` of a qualified path, a stray mark: nothing to count.
+      c.skip(1);
+      continue;
+    }
+    // After an operand.
+    if (p == '?') {
+      if (++at.ops + at.inner > kMaxLength) return too_long_error(token);
+      at.member = false;
+      c.skip(1);
+      continue;
+    }
+    if (p == '.' && !c.is_op("..")) {
+      if (++at.ops + at.inner > kMaxLength) return too_long_error(token);
+      at.operand = false;
+      at.member = true;
+      c.skip(1);
+      continue;
+    }
+    if (p == '!' && !c.is_op("!=")) {
+      // A macro call: its group is its arguments.
+      at.member = true;
+      c.skip(1);
+      continue;
+    }
+    if (at.binding && detail::is_assign(c)) {
+      // The `=` of `let pattern = value` binds; the value nests no deeper.
+      at.binding = false;
+      at.operand = at.member = false;
+      c.skip(1);
+      continue;
+    }
+    if (const std::uint32_t size = match_op(c, kAssignOps)) {
+      at.tight = 0;
+      ++at.loose;
+      at.operand = at.member = false;
+      if (at.level() > kMaxNesting) return too_deep_error(token);
+      c.skip(size);
+      continue;
+    }
+    const std::uint32_t size = match_op(c, kChainOps);
+    if (++at.ops + at.inner > kMaxLength) return too_long_error(token);
+    at.tight = 0;
+    at.operand = at.member = false;
+    c.skip(size == 0 ? 1 : size);
+  }
+  return success();
 }
 
 namespace detail {
@@ -97,7 +324,9 @@ Error expected(const Cursor& c, std::string_view what) {
   return Error::at(c.here(), std::move(message));
 }
 
-Error too_deep(const Cursor& c) { return too_deep_error(c.here()); }
+// At the token that opened the level past the bound: each descent is taken
+// just past it (the `(`, the prefix operator, the closure's `|`, the `as`).
+Error too_deep(const Cursor& c) { return too_deep_error(c.pos() > 0 ? c.pos() - 1 : c.here()); }
 
 bool is_reserved(std::string_view word) {
   return std::binary_search(std::begin(kReserved), std::end(kReserved), word);
