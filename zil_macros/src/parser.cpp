@@ -25,14 +25,21 @@ Error too_long_error(std::uint32_t token) {
 
 namespace {
 
-// Longest first, as the expression parser reads them. The assignments nest to
-// the right (`a = (b = c)`), so each one is a level of nesting; the others
-// make one more link of a chain.
-constexpr std::string_view kAssignOps[] = {
-    "<<=", ">>=", "+=", "-=", "*=", "/=", "%=", "^=", "&=", "|=", "="};
-constexpr std::string_view kChainOps[] = {
-    "..=", "...", "..", "||", "&&", "==", "!=", "<=", ">=", "<<", ">>",
-    "+",   "-",   "*",  "/",  "%",  "^",  "&",  "|",  "<",  ">"};
+// The binary operators, longest first as the expression parser reads them.
+// The assignments nest to the right (`a = (b = c)`), so each one is a level
+// of nesting; the others make one more link of a chain.
+struct ScanOp {
+  std::string_view spelling;
+  bool assign;
+};
+constexpr ScanOp kScanOps[] = {
+    {"<<=", true}, {">>=", true}, {"..=", false}, {"...", false}, {"..", false}, {"||", false},
+    {"&&", false}, {"==", false}, {"!=", false},  {"<=", false},  {">=", false}, {"+=", true},
+    {"-=", true},  {"*=", true},  {"/=", true},   {"%=", true},   {"^=", true},  {"&=", true},
+    {"|=", true},  {"<<", false}, {">>", false},  {"+", false},   {"-", false},  {"*", false},
+    {"/", false},  {"%", false},  {"^", false},   {"&", false},   {"|", false},  {"<", false},
+    {">", false},  {"=", true},
+};
 
 // The scan's state for one delimited group (or the whole input): where the
 // current item stands. Items are what `,`, `;` and `=>` separate.
@@ -47,6 +54,7 @@ struct Level {
   bool operand = false;            // the last token ended an operand
   bool member = false;             // after `.name` or `name!`: a group here is no call
   bool params = false;             // inside a closure's `|...|`
+  std::uint32_t params_open = 0;   // ... whose first `|` is this token
   bool attribute = false;          // the group is an attribute's `[...]`
   bool binding = false;            // after `let`, before its `=`
   std::uint32_t level() const { return base + loose + tight; }
@@ -54,7 +62,7 @@ struct Level {
   void end_item() {
     longest = std::max(longest, chain());
     loose = tight = ops = inner = 0;
-    operand = member = binding = false;
+    operand = member = params = binding = false;
   }
 };
 
@@ -65,13 +73,21 @@ bool starts_operand_after(std::string_view word) {
          word != "crate" && word != "true" && word != "false";
 }
 
-// The operator among `ops` that starts at `c` (its token count), or 0.
-template <std::size_t N>
-std::uint32_t match_op(const Cursor& c, const std::string_view (&ops)[N]) {
-  for (std::string_view op : ops) {
-    if (c.is_op(op)) return static_cast<std::uint32_t>(op.size());
+// The binary operator that starts at `c`; a lone mark of another kind is a
+// one-token link.
+ScanOp scan_op(const Cursor& c) {
+  for (const ScanOp& op : kScanOps) {
+    if (c.is_op(op.spelling)) return op;
   }
-  return 0;
+  return ScanOp{std::string_view(&c.token().punct, 1), false};
+}
+
+// After a block-like expression (a block, `if`, `match`, a loop), a word or a
+// literal starts the next statement, not a link of the same chain: `fn f()
+// {} fn g() {}` is two items.
+bool ends_statement(const Cursor& after) {
+  if (after.is_kind(TokenKind::Literal)) return true;
+  return after.is_kind(TokenKind::Ident) && !after.is_ident("else") && !after.is_ident("as");
 }
 
 }  // namespace
@@ -116,6 +132,9 @@ Status check_bounds(const TokenBuffer& buffer) {
         outer.member = false;
       }
       c.skip(1);
+      if (t.delimiter == Delimiter::Brace && !done.attribute && ends_statement(c)) {
+        outer.end_item();
+      }
       continue;
     }
     attribute_next = false;
@@ -147,12 +166,15 @@ Status check_bounds(const TokenBuffer& buffer) {
     }
     // Punctuation.
     const char p = t.punct;
-    if (at.params) {
+    if (at.params && !c.is_op("=>") && p != ';') {
       // A closure's parameters end at the next `|` of this group; they and
-      // the body are one level deeper, up to the end of the item.
+      // the body are one level deeper, up to the end of the item. (A `|` that
+      // starts a match arm's pattern ends at its `=>`.)
       if (p == '|') {
         at.params = false;
         at.operand = false;
+        ++at.loose;
+        if (at.level() > kMaxNesting) return too_deep_error(at.params_open);
       }
       c.skip(1);
       continue;
@@ -193,9 +215,8 @@ Status check_bounds(const TokenBuffer& buffer) {
         continue;
       }
       if (p == '|') {
-        ++at.loose;
-        if (at.level() > kMaxNesting) return too_deep_error(token);
         at.params = true;
+        at.params_open = token;
         c.skip(1);
         continue;
       }
@@ -240,19 +261,15 @@ Status check_bounds(const TokenBuffer& buffer) {
       c.skip(1);
       continue;
     }
-    if (const std::uint32_t size = match_op(c, kAssignOps)) {
-      at.tight = 0;
-      ++at.loose;
-      at.operand = at.member = false;
-      if (at.level() > kMaxNesting) return too_deep_error(token);
-      c.skip(size);
-      continue;
-    }
-    const std::uint32_t size = match_op(c, kChainOps);
-    if (++at.ops + at.inner > kMaxLength) return too_long_error(token);
+    const ScanOp op = scan_op(c);
     at.tight = 0;
     at.operand = at.member = false;
-    c.skip(size == 0 ? 1 : size);
+    c.skip(static_cast<std::uint32_t>(op.spelling.size()));
+    if (op.assign) {
+      if (++at.loose + at.base > kMaxNesting) return too_deep_error(token);
+    } else if (++at.ops + at.inner > kMaxLength) {
+      return too_long_error(token);
+    }
   }
   return success();
 }

@@ -129,6 +129,10 @@ TEST(Limits, BoundsAreExactForEveryShape) {
       {"closures in a block + 1", value("{" + repeat("|x| ", n) + "x}"), at(4 + 3 * (n - 1))},
       {"assignments", value("a" + repeat(" = a", n)), kCallSite},
       {"assignments + 1", value("a" + repeat(" = a", n + 1)), at(3 + 1 + 2 * n)},
+      {"comparisons and bindings nest no deeper",
+       value(nested("{ let a = b == c; a <= d; ", "1", " }", n)), kCallSite},
+      {"match arms starting with `|`", value(nested("match x { | A => ", "1", ", _ => 2 }", n)),
+       kCallSite},
       {"minus signs in parentheses + 1", value(nested("(-", "1", ")", n / 2 + 1)), at(3 + n)},
       // Length: operators in a row.
       {"sums", value(chain), kCallSite, kTooLong},
@@ -160,6 +164,8 @@ TEST(Limits, BoundsAreExactForEveryShape) {
       // Separate items do not add up.
       {"sums in array elements", value("[" + chain + ", " + chain + "]"), kCallSite, kTooLong},
       {"sums in statements", value("{" + chain + "; " + chain + "}"), kCallSite, kTooLong},
+      {"calls in items of a block", value("{" + repeat("fn f() {} ", l + 1) + "1}"), kCallSite,
+       kTooLong},
       {"sums in match arms", value("match x { 0 => " + chain + ", _ => " + chain + " }"), kCallSite,
        kTooLong},
   };
