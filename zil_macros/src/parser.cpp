@@ -18,12 +18,12 @@ Error too_deep_error(std::uint32_t token) {
       token, "expression nests too deeply (more than " + std::to_string(kMaxNesting) + " levels)");
 }
 
+namespace {
+
 Error too_long_error(std::uint32_t token) {
   return Error::at(token, "expression is too long (more than " + std::to_string(kMaxLength) +
                               " operators in a row)");
 }
-
-namespace {
 
 // The binary operators, longest first as the expression parser reads them.
 // The assignments nest to the right (`a = (b = c)`), so each one is a level
