@@ -115,6 +115,11 @@ TEST(Limits, BoundsAreExactForEveryShape) {
       {"groups in an attribute + 1", "#[a" + nested("(", "", ")", n) + "] \"k\" => 1", at(2 + n)},
       {"braces in a later entry + 1", "\"a\" => 1, " + value(nested("{", "", "}", n + 1)),
        at(8 + n)},
+      // A key nests the same way; within the bound it has no key value.
+      {"key in parentheses", nested("(", "1u8", ")", n) + " => 1", at(0),
+       "unsupported key expression"},
+      {"key in parentheses + 1", nested("(", "1u8", ")", n + 1) + " => 1", at(n)},
+      {"key under minus signs + 1", repeat("-", n + 1) + "1i8 => 1", at(n)},
       // Nesting: prefix operators, closures, assignments.
       {"minus signs", value(repeat("- ", n) + "1"), kCallSite},
       {"minus signs + 1", value(repeat("- ", n + 1) + "1"), at(3 + n)},
