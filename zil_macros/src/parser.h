@@ -16,28 +16,30 @@ namespace zil {
 // own with an 8 MiB stack, whatever `ulimit -s` says (RUST_MIN_STACK raises
 // it). Each of them recurses once per level of nesting and once per operator
 // of a left-nested chain, and past its stack rustc dies with SIGSEGV
-// ("rustc unexpectedly overflowed its stack"), not with an error. Measured on
-// a zil_map! value with x86-64 Linux, the first length that crashes rustc:
+// ("rustc unexpectedly overflowed its stack"), not with an error. Measured
+// with x86-64 Linux, the first length that crashes rustc in a zil_map! value
+// (* in a plain `let`):
 //
-//   nested `'a: loop { break 'a ... }`          450   (the costliest level found)
+//   nested `'a: loop { break 'a ... }`         *450   (the costliest level found)
 //   nested `loop { break ... }`                 465
-//   nested `match 0 { _ => { ... } }`            820   (two groups a level)
 //   nested `unsafe { ... }`, `if .. else`       713, 725
 //   nested blocks `{ ... }`                     780
+//   nested `match 0 { _ => { ... } }`          *820   (two groups a level)
 //   nested brackets, parentheses, closures      1 035, 1 184, 1 184
-//   prefix operators in a row (`- - - 1`)       5 438
 //   chained assignments (`a = a = ...`)         2 731
+//   prefix operators in a row (`& & 1`, `- - 1`) 2 932, 5 438
 //   binary operators, casts or method calls     5 332 to 5 336 (4 511 inside 500 blocks)
 //   in a row (`1 + 1 + ...`, `1 as i32 as ...`)
+//   `else if` in a row                          12 813
 //
-// Plain code (a `let` or `static` initializer) crashes within 5 levels of the
-// same figures. A level is one delimited group, prefix operator, closure,
-// range or assignment that the rest of the expression sits inside; the
-// expression a key or value starts with is level 0. 320 levels stay 29% below
-// the costliest level measured, and the mixes tried at the bound (320 levels
-// of labeled loops around 4 096 operators, prefix operators inside labeled
-// loops, chains inside chains) compile. Our own parser takes 1.9 KiB of stack
-// a level (measured at -O2 in a 1 MiB stack), about 600 KiB at the bound.
+// Plain code (a `let` or `static` initializer) crashes within 1% of the same
+// figures. A level is one delimited group, prefix operator, closure, range or
+// assignment that the rest of the expression sits inside; the expression a
+// key or value starts with is level 0. 320 levels stay 29% below the
+// costliest level measured, and the mixes tried at the bound compile (320
+// levels of labeled loops around 4 096 operators, chains inside chains, and
+// random mixes of 17 kinds of level). Our own parser takes 1.9 KiB of stack a
+// level (measured at -O2 in a 1 MiB stack), about 600 KiB at the bound.
 inline constexpr std::uint32_t kMaxNesting = 320;
 
 // Operators in a row: the binary operators, casts, method calls, fields, `?`,
