@@ -33,7 +33,8 @@ namespace zil {
 //   `else if` in a row                          12 813
 //
 // Plain code (a `let` or `static` initializer) crashes within 1% of the same
-// figures. A level is one delimited group, prefix operator, closure, range or
+// figures, except nested calls of a `const fn` (`id(id(...))`: 4 187 in a
+// value, 5 223 in a plain static). A level is one delimited group, prefix operator, closure, range or
 // assignment that the rest of the expression sits inside; the expression a
 // key or value starts with is level 0. 320 levels stay 29% below the
 // costliest level measured, and the mixes tried at the bound compile (320
