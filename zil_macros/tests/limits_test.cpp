@@ -3,6 +3,7 @@
 // never in a crash, and no exception leaves the bridge.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -444,6 +445,15 @@ std::string read_file(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A file name of this run's own in the shared temporary folder, so that two
+// runs of the suite at once (plain and sanitized, or two checkouts) do not
+// write each other's files.
+std::string unique_stem(const char* name) {
+  static const std::string run =
+      std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+  return std::string("zil_limits_") + run + "_" + name;
+}
+
 struct ToolCase {
   const char* name;
   std::string input;
@@ -472,7 +482,7 @@ TEST(Limits, ZilExpandOnHostileFiles) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path();
   for (const ToolCase& test : cases) {
     SCOPED_TRACE(test.name);
-    const std::string stem = std::string("zil_limits_") + test.name;
+    const std::string stem = unique_stem(test.name);
     const std::filesystem::path input = dir / (stem + ".txt");
     const std::filesystem::path out = dir / (stem + ".out");
     const std::filesystem::path err = dir / (stem + ".err");
@@ -503,7 +513,7 @@ TEST(Limits, ZilExpandReadsCrlfAndByteOrderMarkAsRustc) {
   std::string outputs[2];
   const std::string* inputs[2] = {&lf, &crlf};
   for (int i = 0; i < 2; ++i) {
-    const std::string stem = std::string("zil_limits_source_text_") + (i == 0 ? "lf" : "crlf");
+    const std::string stem = unique_stem(i == 0 ? "source_text_lf" : "source_text_crlf");
     const std::filesystem::path input = dir / (stem + ".txt");
     const std::filesystem::path out = dir / (stem + ".out");
     std::ofstream(input, std::ios::binary) << *inputs[i];
