@@ -41,6 +41,9 @@ fn compile_parallel(base: &cc::Build, mut sources: Vec<PathBuf>, name: &str) {
         .and_then(|jobs| jobs.parse::<usize>().ok())
         .unwrap_or(1)
         .clamp(1, sources.len().max(1));
+    // Detects the compiler once, into the cache that the clones share, so that
+    // the threads do not all detect it again at the same moment.
+    base.get_compiler();
     let queue = Mutex::new(sources.into_iter());
     let objects = Mutex::new(Vec::new());
     std::thread::scope(|scope| {
