@@ -53,8 +53,9 @@ class KeyStream {
   std::uint64_t s_[4];
 };
 
-// Why a search ended without a hash state. Either way the caller stops with
-// "failed to solve ZIL"; the identical pair lets it say where.
+// Why a search ended without a hash state. Either way there is none to be had
+// (the macros stop with "failed to solve ZIL"); the identical pair lets a
+// caller name the entries at fault.
 enum class GenerateFailure {
   // Two entries feed identical bytes to the hash, so no hash key separates them.
   IdenticalHashInput,
