@@ -31,8 +31,11 @@ fn dep_root(links: &str) -> PathBuf {
 /// One `cc::Build` compiles its files one after another unless cc's
 /// `parallel` feature is on, which brings in two more crates (jobserver and
 /// libc) that would be compiled before cc itself; threads give the same
-/// overlap with cc alone. The largest files start first, so that no long
-/// compile is left running alone at the end.
+/// overlap with cc alone. Unlike that feature they take no jobserver tokens:
+/// while other crates compile at the same moment, the machine runs more jobs
+/// than cargo was asked for, for the second or two this step lasts. The
+/// largest files start first, so that no long compile is left running alone
+/// at the end.
 fn compile_parallel(base: &cc::Build, mut sources: Vec<PathBuf>, name: &str) {
     let size = |path: &PathBuf| std::fs::metadata(path).map_or(0, |m| m.len());
     sources.sort_by_key(|path| std::cmp::Reverse(size(path)));
