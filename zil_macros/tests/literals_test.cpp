@@ -347,7 +347,9 @@ TEST(Utf8, DecodesExactlyTheWellFormedSequences) {
 }
 
 TEST(Utf8, ValidPrefixStopsAtTheFirstBadByte) {
-  EXPECT_EQ(utf8::valid_prefix("ab\xC3\xA9" "c"), 5u);
+  EXPECT_EQ(utf8::valid_prefix("ab\xC3\xA9"
+                               "c"),
+            5u);
   EXPECT_EQ(utf8::valid_prefix("ab\xC3\xA9\xC3"), 4u);
   EXPECT_EQ(utf8::valid_prefix("\xF0\x9F\x98\x80\xED\xA0\x80x"), 4u);
   EXPECT_EQ(utf8::decode("a\xC3\xA9", 1).value, 0xE9u);
