@@ -27,6 +27,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "generator_internal.h"
+#include "literal_search.h"
 #include "zil/generator.h"
 
 namespace {
@@ -111,7 +113,7 @@ int run_time(std::uint64_t seed, const std::vector<std::size_t>& sizes) {
       zil_hash(key, inputs);
       inputs.finish_entry();
     }
-    const bool identical = zil::find_identical_inputs(inputs).has_value();
+    const bool identical = zil::internal::find_identical_inputs(inputs).has_value();
     const double check = seconds_since(start);
     start = Clock::now();
     const zil::GenerateResult result = zil::generate_hash(keys);
@@ -149,11 +151,10 @@ int run_compare(std::uint64_t seed, const std::vector<std::size_t>& sizes) {
       for (std::size_t i = 0; i < n; ++i) hashes[i] = zil::hash(keys[i], key);
       const double hashing = seconds_since(start);
       start = Clock::now();
-      const std::optional<zil::HashState> fast = zil::try_generate_hash(hashes, key);
+      const std::optional<zil::HashState> fast = zil::internal::try_generate_hash(hashes, key);
       const double fast_time = seconds_since(start);
       start = Clock::now();
-      const std::optional<zil::HashState> literal =
-          zil::internal::try_generate_hash_literal(hashes, key);
+      const std::optional<zil::HashState> literal = zil::try_generate_hash_literal(hashes, key);
       const double literal_time = seconds_since(start);
       const bool same = same_state(fast, literal);
       std::printf(
@@ -192,7 +193,7 @@ int run_hopeless(std::uint64_t seed, const std::vector<std::size_t>& sizes, doub
     while (attempts < bound && !solved && (attempts == 0 || seconds_since(start) < limit)) {
       const std::uint64_t key = stream.next();
       for (std::size_t i = 0; i < n; ++i) hashes[i] = zil::hash(keys[i], key);
-      solved = zil::try_generate_hash(hashes, key).has_value();
+      solved = zil::internal::try_generate_hash(hashes, key).has_value();
       ++attempts;
     }
     const double spent = seconds_since(start);

@@ -1,36 +1,15 @@
-//! Compiles the C++ generator into a static library (always optimised: a debug
-//! build must not give users a slow generator) and exports its headers to
-//! dependent crates as `DEP_ZIL_GENERATOR_INCLUDE`.
+//! Compiles nothing: the generator's C++ is compiled by the crates that link
+//! it (zil-maps-macros and zil_codegen), together with the rest of their C++ in
+//! one parallel compile, so that no build script waits for another's. This
+//! script only tells them where it is, through the `links` metadata:
+//! `DEP_ZIL_GENERATOR_ROOT` is this package's folder (sources in `src/`, the
+//! interface in `include/`), `DEP_ZIL_GENERATOR_INCLUDE` the interface.
 
-use std::path::{Path, PathBuf};
-
-fn cpp_sources(dir: &Path) -> Vec<PathBuf> {
-    let mut sources: Vec<PathBuf> = std::fs::read_dir(dir)
-        .unwrap()
-        .map(|entry| entry.unwrap().path())
-        .filter(|path| path.extension().map_or(false, |e| e == "cpp"))
-        .collect();
-    sources.sort();
-    sources
-}
+use std::path::PathBuf;
 
 fn main() {
     let root = PathBuf::from(std::env::var("CARGO_MANIFEST_DIR").unwrap());
-    let include = root.join("include");
-    let shared = std::env::var("DEP_ZIL_SHARED_INCLUDE").expect("zil_shared exports its headers");
-    let sources = cpp_sources(&root.join("src"));
-    for path in &sources {
-        println!("cargo:rerun-if-changed={}", path.display());
-    }
-    println!("cargo:rerun-if-changed={}", include.display());
-    cc::Build::new()
-        .cpp(true)
-        .std("c++17")
-        .opt_level(2)
-        .warnings(true)
-        .include(&include)
-        .include(shared)
-        .files(&sources)
-        .compile("zil_generator");
-    println!("cargo:include={}", include.display());
+    println!("cargo:root={}", root.display());
+    println!("cargo:include={}", root.join("include").display());
+    println!("cargo:rerun-if-changed=build.rs");
 }

@@ -15,9 +15,6 @@ constexpr std::uint32_t kIdenticalInput = 1;
 constexpr std::uint32_t kUnsolved = 2;
 constexpr std::uint32_t kFailed = 3;
 
-// Five entries per bucket on average, as the generator sizes `disps`.
-constexpr std::size_t bucket_count(std::size_t n) { return (n + 4) / 5; }
-
 zil::HashInputs copy_inputs(const std::uint8_t* bytes, std::size_t bytes_size,
                             const std::size_t* ends, std::size_t n) {
   zil::HashInputs inputs;
@@ -50,7 +47,7 @@ std::uint32_t run(const std::uint8_t* bytes, std::size_t bytes_size, const std::
     return kIdenticalInput;
   }
   const zil::HashState& state = *result.state;
-  if (state.disps.size() != bucket_count(n) || state.map.size() != n) return kFailed;
+  if (state.disps.size() != zil::bucket_count(n) || state.map.size() != n) return kFailed;
   *key = state.key;
   for (std::size_t b = 0; b < state.disps.size(); ++b) {
     disps[2 * b] = state.disps[b].d1;
@@ -62,8 +59,12 @@ std::uint32_t run(const std::uint8_t* bytes, std::size_t bytes_size, const std::
 
 }  // namespace
 
+// The number of buckets of n entries, as the generator sizes `disps`; the
+// caller sizes its buffer with it.
+extern "C" std::size_t zil_codegen_bucket_count(std::size_t n) { return zil::bucket_count(n); }
+
 // Entry i's hash input is bytes[ends[i-1], ends[i]) (ends[-1] taken as 0).
-// On kSolved: `key`, `disps` (d1, d2 of each bucket, 2 * ceil(n / 5) words)
+// On kSolved: `key`, `disps` (d1, d2 of each bucket, 2 * zil_codegen_bucket_count(n) words)
 // and `map` (n slots) hold the hash state. On kIdenticalInput: `pair` holds
 // the earliest pair, by the later position, of entries with equal input.
 extern "C" std::uint32_t zil_codegen_generate(const std::uint8_t* bytes, std::size_t bytes_size,

@@ -53,6 +53,7 @@ const IDENTICAL_INPUT: u32 = 1;
 const UNSOLVED: u32 = 2;
 
 extern "C" {
+    fn zil_codegen_bucket_count(n: usize) -> usize;
     fn zil_codegen_generate(
         bytes: *const u8,
         bytes_size: usize,
@@ -70,14 +71,17 @@ extern "C" {
 pub(crate) fn generate(inputs: &HashInputs) -> Outcome {
     let n = inputs.ends.len();
     let mut key = 0u64;
-    let mut disps = vec![[0u32; 2]; (n + 4) / 5];
+    // SAFETY: a pure function of its argument.
+    let buckets = unsafe { zil_codegen_bucket_count(n) };
+    let mut disps = vec![[0u32; 2]; buckets];
     let mut map = vec![0usize; n];
     let mut pair = [0usize; 2];
     // SAFETY: `bytes` and `ends` are valid for reads of their lengths, which
     // are passed with them (the C++ checks every end against the byte count).
-    // `disps` holds 2 * ceil(n / 5) contiguous u32 words and `map` n usizes,
-    // the sizes the C++ writes on success; `pair` holds two. The C++ keeps no
-    // pointer after returning and lets no exception out.
+    // `disps` holds 2 * zil_codegen_bucket_count(n) contiguous u32 words and
+    // `map` n usizes, the sizes the C++ writes on success (it checks the hash
+    // state against them first); `pair` holds two. The C++ keeps no pointer
+    // after returning and lets no exception out.
     let status = unsafe {
         zil_codegen_generate(
             inputs.bytes.as_ptr(),

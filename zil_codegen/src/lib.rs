@@ -1,5 +1,5 @@
 //! Code generation for build scripts: the static perfect-hash maps and sets
-//! of [zil](https://docs.rs/zil), built from keys that a build script reads
+//! of [zil](https://docs.rs/zil-maps), built from keys that a build script reads
 //! from a data file, written as Rust source for the crate to `include!`.
 //!
 //! The builders [`MapBuilder`], [`OrderedMapBuilder`], [`SetBuilder`] and

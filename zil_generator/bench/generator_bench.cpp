@@ -25,6 +25,7 @@
 
 #include "expand.h"
 #include "lexer.h"
+#include "literal_search.h"
 #include "zil/generator.h"
 
 namespace {
@@ -86,7 +87,7 @@ std::optional<zil::HashState> literal_search(const std::vector<std::string>& key
   for (std::size_t attempt = 0; attempt < zil::max_attempts(keys.size()); ++attempt) {
     const std::uint64_t key = stream.next();
     for (std::size_t i = 0; i < keys.size(); ++i) hashes[i] = zil::hash(keys[i], key);
-    std::optional<zil::HashState> state = zil::internal::try_generate_hash_literal(hashes, key);
+    std::optional<zil::HashState> state = zil::try_generate_hash_literal(hashes, key);
     if (state) return state;
   }
   return std::nullopt;

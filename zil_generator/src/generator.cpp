@@ -2,94 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <utility>
+
+#include "generator_internal.h"
 
 namespace zil {
 namespace {
-
-// Five entries per bucket on average: b = ceil(n / 5).
-constexpr std::uint32_t kBucketSize = 5;
-
-constexpr std::size_t kEmptySlot = std::numeric_limits<std::size_t>::max();
-
-// Bucket numbers, slots and displacements are 32-bit values.
-constexpr std::size_t kMaxEntries = std::numeric_limits<std::uint32_t>::max();
-
-// A bucket of one attempt: its number and its members, which are the run
-// members[begin, begin + size) of the attempt's member list, in ascending
-// entry order.
-struct Bucket {
-  std::uint32_t number = 0;
-  std::size_t begin = 0;
-  std::size_t size = 0;
-};
-
-// Groups the entries by bucket number (select mod b) with a counting sort, so
-// the member lists are one flat array and each keeps ascending entry order.
-std::vector<Bucket> fill_buckets(const std::vector<Hashes>& hashes, std::uint32_t b,
-                                 std::vector<std::size_t>& members) {
-  std::vector<Bucket> buckets(b);
-  for (std::uint32_t number = 0; number < b; ++number) buckets[number].number = number;
-  for (const Hashes& h : hashes) ++buckets[h.select % b].size;
-  std::size_t begin = 0;
-  for (Bucket& bucket : buckets) {
-    bucket.begin = begin;
-    begin += bucket.size;
-  }
-  std::vector<std::size_t> fill(b, 0);
-  members.assign(hashes.size(), 0);
-  for (std::size_t i = 0; i < hashes.size(); ++i) {
-    const std::uint32_t number = hashes[i].select % b;
-    members[buckets[number].begin + fill[number]++] = i;
-  }
-  return buckets;
-}
-
-// The working state of one attempt, sized once when the attempt starts.
-struct Placement {
-  const std::vector<Hashes>& hashes;
-  std::uint32_t n;
-  std::vector<std::size_t> slots;    // slot -> entry, or kEmptySlot
-  std::vector<std::uint64_t> marks;  // slot -> generation of its last tentative claim
-  std::uint64_t generation = 0;      // raised before every pair; never reset
-  std::vector<std::pair<std::uint32_t, std::size_t>> pending;  // (slot, entry) claims
-
-  Placement(const std::vector<Hashes>& h, std::uint32_t size, std::size_t largest_bucket)
-      : hashes(h), n(size), slots(size, kEmptySlot), marks(size, 0) {
-    pending.reserve(largest_bucket);
-  }
-
-  // Claims a slot for every member under (d1, d2) tentatively. A slot fails
-  // when an earlier bucket holds it, or when an earlier member of this bucket
-  // claimed it under this pair (its mark equals the current generation);
-  // marks from earlier pairs never match, so nothing needs clearing.
-  bool try_pair(const std::size_t* members, std::size_t size, std::uint32_t d1, std::uint32_t d2) {
-    pending.clear();
-    ++generation;
-    for (std::size_t m = 0; m < size; ++m) {
-      const std::size_t i = members[m];
-      const std::uint32_t slot = displace(hashes[i].scale, hashes[i].offset, d1, d2) % n;
-      if (slots[slot] != kEmptySlot || marks[slot] == generation) return false;
-      marks[slot] = generation;
-      pending.emplace_back(slot, i);
-    }
-    return true;
-  }
-
-  // The first pair, d1 outer and d2 inner, under which every member lands on
-  // a free slot of its own; the claims are then made final.
-  std::optional<Displacement> place(const std::size_t* members, std::size_t size) {
-    for (std::uint32_t d1 = 0; d1 < n; ++d1) {
-      for (std::uint32_t d2 = 0; d2 < n; ++d2) {
-        if (!try_pair(members, size, d1, d2)) continue;
-        for (const auto& claim : pending) slots[claim.first] = claim.second;
-        return Displacement{d1, d2};
-      }
-    }
-    return std::nullopt;
-  }
-};
 
 // Orders entry indices by their hash input: by the 128-bit digest under hash
 // key 0 first (cheap, and almost always decisive), then by the bytes, then by
@@ -124,39 +42,6 @@ Digest128 digest_of(ByteSpan input) {
 }
 
 }  // namespace
-
-namespace internal {
-
-// The literal search: buckets largest first, each trying every pair in (d1, d2)
-// order, one by one, until one works. The fast search in placement.cpp must
-// give exactly this result; the tests and tools compare the two.
-std::optional<HashState> try_generate_hash_literal(const std::vector<Hashes>& hashes,
-                                                   std::uint64_t key) {
-  if (hashes.size() > kMaxEntries) return std::nullopt;
-  const auto n = static_cast<std::uint32_t>(hashes.size());
-  const std::uint32_t b = n / kBucketSize + (n % kBucketSize != 0 ? 1 : 0);
-
-  std::vector<std::size_t> members;
-  std::vector<Bucket> buckets = fill_buckets(hashes, b, members);
-  // Stable: buckets of equal size keep ascending number order; empty ones go last.
-  std::stable_sort(buckets.begin(), buckets.end(),
-                   [](const Bucket& x, const Bucket& y) { return x.size > y.size; });
-
-  HashState state;
-  state.key = key;
-  state.disps.assign(b, Displacement{});
-  Placement placement(hashes, n, buckets.empty() ? 0 : buckets.front().size);
-  for (const Bucket& bucket : buckets) {
-    const std::optional<Displacement> pair =
-        placement.place(members.data() + bucket.begin, bucket.size);
-    if (!pair) return std::nullopt;
-    state.disps[bucket.number] = *pair;
-  }
-  state.map = std::move(placement.slots);
-  return state;
-}
-
-}  // namespace internal
 
 // A second guard behind the identical-input check, against lists that no key
 // separates but that the check missed (none are known: with distinct inputs a
@@ -193,6 +78,8 @@ std::size_t max_attempts(std::size_t n) {
   return static_cast<std::size_t>(std::max(attempts, kMinAttempts));
 }
 
+namespace internal {
+
 std::optional<GenerateError> find_identical_inputs(const HashInputs& inputs) {
   const std::size_t n = inputs.size();
   std::vector<Digest128> digests(n);
@@ -218,8 +105,6 @@ std::optional<GenerateError> find_identical_inputs(const HashInputs& inputs) {
   }
   return earliest;
 }
-
-namespace internal {
 
 // Two entries with identical input share a bucket and a slot under every pair,
 // so no attempt can succeed for them: a successful first attempt proves there
@@ -257,8 +142,23 @@ GenerateResult generate_hash_from_inputs(const HashInputs& inputs) {
   std::vector<Hashes> hashes(inputs.size());
   for (std::size_t i = 0; i < inputs.size(); ++i) hashes[i] = hash(inputs.input(i), key);
   GenerateResult result;
-  result.state = try_generate_hash(hashes, key);
+  result.state = internal::try_generate_hash(hashes, key);
   if (result.ok()) return result;
+  return internal::search_after_first(inputs, keys);
+}
+
+GenerateResult generate_hash_from_source(const EntrySource& entries) {
+  KeyStream keys;
+  const std::uint64_t key = keys.next();
+  GenerateResult result;
+  {
+    std::vector<Hashes> hashes;
+    entries.hash_all(key, hashes);
+    result.state = internal::try_generate_hash(hashes, key);
+  }
+  if (result.ok()) return result;
+  HashInputs inputs;
+  entries.record(inputs);
   return internal::search_after_first(inputs, keys);
 }
 

@@ -1,3 +1,4 @@
+#include "generator_internal.h"
 #include "zil/generator.h"
 
 namespace zil {

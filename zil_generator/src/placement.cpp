@@ -1,8 +1,9 @@
 // One attempt of the search, placed bucket by bucket with a bitmap of free
-// slots instead of pair by pair. The result is the literal search's to the
-// last bit: buckets largest first (equal sizes by ascending number), each
-// taking the first (d1, d2), d1 outer and d2 inner, under which all its members
-// land on free slots of their own.
+// slots instead of pair by pair. The result is the literal search's (the
+// tests' oracle in literal/literal_search.h) to the last bit: buckets largest
+// first (equal sizes by ascending number), each taking the first (d1, d2), d1
+// outer and d2 inner, under which all its members land on free slots of their
+// own.
 //
 // Why whole runs of d2 can be tested at once. For a member with hash words
 // (scale, offset) under a fixed d1, let base = scale * d1 + offset (mod 2^32)
@@ -31,19 +32,13 @@
 // literal search's order.
 #include <algorithm>
 #include <cassert>
-#include <limits>
 #include <utility>
 
+#include "generator_internal.h"
 #include "zil/generator.h"
 
 namespace zil {
 namespace {
-
-// Five entries per bucket on average: b = ceil(n / 5).
-constexpr std::uint32_t kBucketSize = 5;
-
-// Bucket numbers, slots and displacements are 32-bit values.
-constexpr std::size_t kMaxEntries = std::numeric_limits<std::uint32_t>::max();
 
 constexpr std::uint64_t kTwoTo32 = std::uint64_t{1} << 32;
 constexpr std::uint32_t kWordBits = 64;
@@ -346,10 +341,12 @@ class Placement {
 
 }  // namespace
 
+namespace internal {
+
 std::optional<HashState> try_generate_hash(const std::vector<Hashes>& hashes, std::uint64_t key) {
   if (hashes.size() > kMaxEntries) return std::nullopt;
   const auto n = static_cast<std::uint32_t>(hashes.size());
-  const std::uint32_t b = n / kBucketSize + (n % kBucketSize != 0 ? 1 : 0);
+  const auto b = static_cast<std::uint32_t>(bucket_count(n));
 
   Buckets buckets = group_buckets(hashes, b);
   HashState state;
@@ -372,4 +369,5 @@ std::optional<HashState> try_generate_hash(const std::vector<Hashes>& hashes, st
   return state;
 }
 
+}  // namespace internal
 }  // namespace zil

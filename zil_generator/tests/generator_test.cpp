@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "generator_internal.h"
+#include "literal_search.h"
 #include "random_entries.h"
 
 namespace zil {
@@ -78,6 +82,16 @@ struct SearchCase {
   std::vector<std::size_t> map;
 };
 
+// ceil(n / 5) buckets: 1 to 5 entries share one, 6 starts the second; the
+// formula must not overflow for the largest sizes.
+TEST(BucketCount, FiveEntriesPerBucketRoundedUp) {
+  const std::size_t max = std::numeric_limits<std::size_t>::max();
+  const std::pair<std::size_t, std::size_t> cases[] = {
+      {0, 0}, {1, 1}, {5, 1}, {6, 2}, {10, 2}, {11, 3}, {1000, 200}, {max - 1, (max - 1) / 5 + 1},
+  };
+  for (const auto& [n, b] : cases) EXPECT_EQ(bucket_count(n), b) << n << " entries";
+}
+
 TEST(GenerateHash, WholeSearchesOverTextsGiveTheKnownStates) {
   const std::vector<SearchCase> cases = {
       {{}, kFirstKey, {}, {}},
@@ -105,9 +119,9 @@ std::vector<Hashes> hashes_under(const std::vector<std::string>& texts, std::uin
 
 TEST(TryGenerateHash, FailedFirstAttemptLeadsToTheSecondKey) {
   const std::vector<std::string> texts = {"one", "two", "three"};
-  EXPECT_FALSE(try_generate_hash(hashes_under(texts, kFirstKey), kFirstKey).has_value());
+  EXPECT_FALSE(internal::try_generate_hash(hashes_under(texts, kFirstKey), kFirstKey).has_value());
   const std::optional<HashState> second =
-      try_generate_hash(hashes_under(texts, kSecondKey), kSecondKey);
+      internal::try_generate_hash(hashes_under(texts, kSecondKey), kSecondKey);
   ASSERT_TRUE(second.has_value());
   EXPECT_EQ(second->key, kSecondKey);
   EXPECT_EQ(second->disps, (std::vector<Displacement>{{2, 0}}));
@@ -119,8 +133,8 @@ struct Search {
   const char* name;
   std::optional<HashState> (*attempt)(const std::vector<Hashes>&, std::uint64_t);
 };
-const Search kSearches[] = {{"fast", try_generate_hash},
-                            {"literal", internal::try_generate_hash_literal}};
+const Search kSearches[] = {{"fast", internal::try_generate_hash},
+                            {"literal", try_generate_hash_literal}};
 
 struct PlacementCase {
   const char* rule;
@@ -289,7 +303,7 @@ TEST(FindIdenticalInputs, InputsThatShareAPrefixAreDistinct) {
   const HashInputs inputs =
       inputs_of(std::string_view(""), zero, std::uint16_t{0}, std::uint32_t{0}, std::uint64_t{0},
                 U128{}, std::string_view("a"), std::string_view("ab"));
-  EXPECT_FALSE(find_identical_inputs(inputs).has_value());
+  EXPECT_FALSE(internal::find_identical_inputs(inputs).has_value());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "generator_internal.h"
 #include "zil/generator.h"
 
 namespace zil {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "generator_internal.h"
+#include "literal_search.h"
 #include "random_entries.h"
 #include "zil/generator.h"
 
@@ -31,8 +33,8 @@ std::vector<Hashes> hashes_under(const HashInputs& inputs, std::uint64_t key) {
 
 // Both searches on one attempt; a difference names the first bucket or slot.
 void expect_same_attempt(const std::vector<Hashes>& hashes, std::uint64_t key) {
-  const std::optional<HashState> fast = try_generate_hash(hashes, key);
-  const std::optional<HashState> literal = internal::try_generate_hash_literal(hashes, key);
+  const std::optional<HashState> fast = internal::try_generate_hash(hashes, key);
+  const std::optional<HashState> literal = try_generate_hash_literal(hashes, key);
   ASSERT_EQ(fast.has_value(), literal.has_value());
   if (!literal) return;
   EXPECT_EQ(fast->key, literal->key);
@@ -53,8 +55,7 @@ std::optional<HashState> literal_search(const HashInputs& inputs) {
   KeyStream keys;
   for (std::size_t attempt = 0; attempt < max_attempts(inputs.size()); ++attempt) {
     const std::uint64_t key = keys.next();
-    std::optional<HashState> state =
-        internal::try_generate_hash_literal(hashes_under(inputs, key), key);
+    std::optional<HashState> state = try_generate_hash_literal(hashes_under(inputs, key), key);
     if (state) return state;
   }
   return std::nullopt;
@@ -70,7 +71,7 @@ std::size_t expect_same_search(const HashInputs& inputs) {
     ++attempts;
     const std::vector<Hashes> hashes = hashes_under(inputs, key);
     expect_same_attempt(hashes, key);
-    if (internal::try_generate_hash_literal(hashes, key)) break;
+    if (try_generate_hash_literal(hashes, key)) break;
   }
   const GenerateResult result = generate_hash_from_inputs(inputs);
   const std::optional<HashState> literal = literal_search(inputs);
@@ -208,8 +209,8 @@ TEST(FastPlacement, SumsThatWrapGiveTheLiteralState) {
   };
   for (const WrapCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::optional<HashState> literal = internal::try_generate_hash_literal(c.hashes, 5);
-    const std::optional<HashState> fast = try_generate_hash(c.hashes, 5);
+    const std::optional<HashState> literal = try_generate_hash_literal(c.hashes, 5);
+    const std::optional<HashState> fast = internal::try_generate_hash(c.hashes, 5);
     ASSERT_TRUE(literal.has_value() && fast.has_value());
     EXPECT_EQ(literal->disps, c.disps) << "the literal search";
     EXPECT_EQ(literal->map, c.map) << "the literal search";
@@ -275,7 +276,7 @@ TEST(FastPlacement, MembersOnOneSlotRuleOutTheirD1) {
   };
   for (const SharedSlotCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::optional<HashState> fast = try_generate_hash(c.hashes, 9);
+    const std::optional<HashState> fast = internal::try_generate_hash(c.hashes, 9);
     ASSERT_EQ(fast.has_value(), c.disps.has_value());
     if (c.disps) {
       EXPECT_EQ(fast->disps, *c.disps);

@@ -4,6 +4,7 @@
 
 #include "literals.h"
 #include "unicode_xid.h"
+#include "zil/utf8.h"
 
 namespace zil {
 namespace {
@@ -12,52 +13,8 @@ namespace {
 constexpr char32_t kInvisibleOpen = 0x27E6;
 constexpr char32_t kInvisibleClose = 0x27E7;
 
-// The offset of the first byte that does not belong to a well-formed UTF-8
-// sequence (overlong forms, surrogates and values past U+10FFFF included).
-std::optional<std::uint32_t> find_invalid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t length = (lead & 0xE0) == 0xC0   ? 2
-                         : (lead & 0xF0) == 0xE0 ? 3
-                         : (lead & 0xF8) == 0xF0 ? 4
-                                                 : 0;
-    if (length == 0 || text.size() - i < length) return static_cast<std::uint32_t>(i);
-    std::uint32_t value = lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-      auto byte = static_cast<unsigned char>(text[i + k]);
-      if ((byte & 0xC0) != 0x80) return static_cast<std::uint32_t>(i);
-      value = (value << 6) | (byte & 0x3F);
-    }
-    static constexpr std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < kMin[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-      return static_cast<std::uint32_t>(i);
-    }
-    i += length;
-  }
-  return std::nullopt;
-}
-
-// One character of text already known to be UTF-8; size 0 past the end.
-struct Char {
-  char32_t c = 0;
-  std::uint32_t size = 0;
-};
-
-Char decode_at(std::string_view text, std::uint32_t pos) {
-  if (pos >= text.size()) return Char{};
-  auto lead = static_cast<unsigned char>(text[pos]);
-  if (lead < 0x80) return Char{lead, 1};
-  std::uint32_t size = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
-  std::uint32_t value = lead & (0x7F >> size);
-  for (std::uint32_t k = 1; k < size; ++k)
-    value = (value << 6) | (static_cast<unsigned char>(text[pos + k]) & 0x3F);
-  return Char{static_cast<char32_t>(value), size};
-}
+// Characters of text already known to be UTF-8; size 0 past the end.
+using Char = utf8::Char;
 
 // Rust's whitespace: the Pattern_White_Space characters.
 bool is_whitespace(char32_t c) {
@@ -108,8 +65,8 @@ void append_hex(std::string& out, std::uint32_t value) {
 std::string quote_doc(std::string_view content) {
   std::string out = "\"";
   for (std::uint32_t pos = 0; pos < content.size();) {
-    Char ch = decode_at(content, pos);
-    switch (ch.c) {
+    Char ch = utf8::decode(content, pos);
+    switch (ch.value) {
       case '\t':
         out += "\\t";
         break;
@@ -132,9 +89,9 @@ std::string quote_doc(std::string_view content) {
         out += "\\0";
         break;
       default:
-        if (ch.c < 0x20 || (ch.c >= 0x7F && ch.c <= 0x9F)) {
+        if (ch.value < 0x20 || (ch.value >= 0x7F && ch.value <= 0x9F)) {
           out += "\\u{";
-          append_hex(out, ch.c);
+          append_hex(out, ch.value);
           out += '}';
         } else {
           out.append(content.substr(pos, ch.size));
@@ -158,13 +115,30 @@ std::string close_text(Delimiter d) {
 // The character as a message shows it: printable ones as they are, control
 // characters as \u{...}.
 std::string show_char(std::string_view text, Char ch, std::uint32_t pos) {
-  if (ch.c >= 0x20 && ch.c != 0x7F && !(ch.c >= 0x80 && ch.c <= 0x9F))
+  if (ch.value >= 0x20 && ch.value != 0x7F && !(ch.value >= 0x80 && ch.value <= 0x9F))
     return std::string(text.substr(pos, ch.size));
   std::string out = "\\u{";
-  append_hex(out, ch.c);
+  append_hex(out, ch.value);
   out += '}';
   return out;
 }
+
+// rustc reads a source file with every CRLF pair turned into LF, so that a
+// literal or doc comment spanning a Windows line break holds "\n" alone; a CR
+// on its own stays, and the literal reader and emit_doc refuse it there, as
+// rustc does ("bare CR not allowed"). Token ranges keep the file's own offsets.
+std::string without_crlf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+// The byte order mark rustc drops from the start of a source file.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Turns source text into tokens one token at a time. Every lex_* routine starts
 // at pos_, consumes its token and reports failure through fail().
@@ -185,7 +159,7 @@ class Lexer {
   // The byte at `at`, or 0 past the end (NUL is no start of any token, so a
   // comparison with a wanted character never mistakes the end for it).
   char byte(std::uint32_t at) const { return at < size() ? text_[at] : '\0'; }
-  Char char_at(std::uint32_t at) const { return decode_at(text_, at); }
+  Char char_at(std::uint32_t at) const { return utf8::decode(text_, at); }
   std::string_view slice(std::uint32_t begin, std::uint32_t end) const {
     return text_.substr(begin, end - begin);
   }
@@ -230,10 +204,13 @@ LexResult Lexer::run() {
     result.error = LexError{"source text too large", 0};
     return result;
   }
-  if (std::optional<std::uint32_t> bad = find_invalid_utf8(text_)) {
-    result.error = LexError{"invalid UTF-8 at byte " + std::to_string(*bad), *bad};
+  const std::size_t valid = utf8::valid_prefix(text_);
+  if (valid != text_.size()) {
+    const auto bad = static_cast<std::uint32_t>(valid);
+    result.error = LexError{"invalid UTF-8 at byte " + std::to_string(bad), bad};
     return result;
   }
+  if (text_.substr(0, kByteOrderMark.size()) == kByteOrderMark) pos_ = kByteOrderMark.size();
   for (;;) {
     if (!skip_trivia()) break;
     if (eof()) {
@@ -256,11 +233,11 @@ LexResult Lexer::run() {
 bool Lexer::skip_trivia() {
   while (!eof()) {
     Char ch = char_at(pos_);
-    if (is_whitespace(ch.c)) {
+    if (is_whitespace(ch.value)) {
       pos_ += ch.size;
       continue;
     }
-    if (ch.c != '/') return true;
+    if (ch.value != '/') return true;
     char next = byte(pos_ + 1);
     if (next == '/') {
       if (!lex_line_comment()) return false;
@@ -317,8 +294,9 @@ bool Lexer::lex_block_comment() {
 // A doc comment reaches a macro as `#[doc = "..."]` (`#![doc = "..."]` for an
 // inner one), every token spanning the whole comment.
 bool Lexer::emit_doc(std::uint32_t begin, std::uint32_t end, std::string_view content, bool inner) {
-  std::size_t cr = content.find('\r');
-  if (cr != std::string_view::npos) {
+  for (std::size_t cr = content.find('\r'); cr != std::string_view::npos;
+       cr = content.find('\r', cr + 1)) {
+    if (cr + 1 < content.size() && content[cr + 1] == '\n') continue;
     return fail("bare CR not allowed in doc comment",
                 static_cast<std::uint32_t>(content.data() - text_.data() + cr));
   }
@@ -328,7 +306,7 @@ bool Lexer::emit_doc(std::uint32_t begin, std::uint32_t end, std::string_view co
   t.open(Delimiter::Bracket);
   t.ident("doc");
   t.punct('=', Spacing::Alone);
-  t.literal(quote_doc(content));
+  t.literal(quote_doc(without_crlf(content)));
   t.close();
   for (int i = inner ? 7 : 6; i > 0; --i) add_range(begin, end);
   return true;
@@ -337,7 +315,7 @@ bool Lexer::emit_doc(std::uint32_t begin, std::uint32_t end, std::string_view co
 // Token ::= IDENT | RAW_IDENT | LITERAL | LIFETIME | PUNCT | OPEN | CLOSE
 bool Lexer::lex_token() {
   Char ch = char_at(pos_);
-  switch (ch.c) {
+  switch (ch.value) {
     case '(':
       open(Delimiter::Paren, 1);
       return true;
@@ -365,9 +343,9 @@ bool Lexer::lex_token() {
     default:
       break;
   }
-  if (is_digit(ch.c)) return lex_number();
-  if (is_ident_start(ch.c)) return lex_word();
-  if (ch.size == 1 && is_punct_char(static_cast<char>(ch.c))) {
+  if (is_digit(ch.value)) return lex_number();
+  if (is_ident_start(ch.value)) return lex_word();
+  if (ch.size == 1 && is_punct_char(static_cast<char>(ch.value))) {
     lex_punct();
     return true;
   }
@@ -380,7 +358,7 @@ bool Lexer::lex_token() {
 bool Lexer::lex_word() {
   std::uint32_t start = pos_;
   pos_ += char_at(pos_).size;
-  for (Char ch = char_at(pos_); ch.size != 0 && is_ident_continue(ch.c); ch = char_at(pos_))
+  for (Char ch = char_at(pos_); ch.size != 0 && is_ident_continue(ch.value); ch = char_at(pos_))
     pos_ += ch.size;
   std::string_view word = slice(start, pos_);
   char next = byte(pos_);
@@ -401,13 +379,13 @@ bool Lexer::lex_word() {
 // RAW_IDENT ::= 'r#' IDENT, or a raw string 'r#'+ '"' ...   (pos_ is at the `#`)
 bool Lexer::lex_raw_word(std::uint32_t start) {
   Char after = char_at(pos_ + 1);
-  if (after.c == '#' || after.c == '"') return lex_raw_string(start);
-  if (after.size == 0 || !is_ident_start(after.c)) {
+  if (after.value == '#' || after.value == '"') return lex_raw_string(start);
+  if (after.size == 0 || !is_ident_start(after.value)) {
     return fail("found invalid character; only `#` is allowed in raw string delimitation",
                 pos_ + 1);
   }
   pos_ += 1 + after.size;
-  for (Char ch = char_at(pos_); ch.size != 0 && is_ident_continue(ch.c); ch = char_at(pos_))
+  for (Char ch = char_at(pos_); ch.size != 0 && is_ident_continue(ch.value); ch = char_at(pos_))
     pos_ += ch.size;
   std::string_view name = slice(start + 2, pos_);
   if (is_reserved_raw_name(name))
@@ -462,7 +440,7 @@ bool Lexer::lex_single_quoted(std::uint32_t start, std::uint32_t quote) {
   std::uint32_t at = quote + 1;
   Char first = char_at(at);
   bool closed = false;
-  if (first.size != 0 && first.c != '\\' && byte(at + first.size) == '\'') {
+  if (first.size != 0 && first.value != '\\' && byte(at + first.size) == '\'') {
     at += first.size + 1;
     closed = true;
   }
@@ -493,12 +471,12 @@ bool Lexer::lex_quote() {
   std::uint32_t start = pos_;
   Char first = char_at(start + 1);
   bool can_be_lifetime = byte(start + 1 + first.size) != '\'' && first.size != 0 &&
-                         (is_ident_start(first.c) || is_digit(first.c));
+                         (is_ident_start(first.value) || is_digit(first.value));
   if (!can_be_lifetime) return lex_single_quoted(start, start);
   std::uint32_t name = start + 1;
-  bool raw = first.c == 'r' && byte(name + 1) == '#' && is_ident_start(char_at(name + 2).c);
+  bool raw = first.value == 'r' && byte(name + 1) == '#' && is_ident_start(char_at(name + 2).value);
   std::uint32_t at = raw ? name + 2 : name;
-  for (Char ch = char_at(at); ch.size != 0 && is_ident_continue(ch.c); ch = char_at(at))
+  for (Char ch = char_at(at); ch.size != 0 && is_ident_continue(ch.value); ch = char_at(at))
     at += ch.size;
   if (byte(at) == '\'') {
     // A quoted word such as 'ab': a (malformed) character literal.
@@ -506,7 +484,7 @@ bool Lexer::lex_quote() {
     lex_suffix();
     return finish_literal(start);
   }
-  if (is_digit(first.c)) return fail("lifetimes cannot start with a number", start);
+  if (is_digit(first.value)) return fail("lifetimes cannot start with a number", start);
   if (raw && is_reserved_raw_name(slice(name + 2, at))) {
     return fail("`" + std::string(slice(name + 2, at)) + "` cannot be a raw lifetime", start);
   }
@@ -544,7 +522,7 @@ bool Lexer::lex_number() {
     at = skip_digits(start, false);
   }
   char c = byte(at);
-  if (c == '.' && byte(at + 1) != '.' && !is_ident_start(char_at(at + 1).c)) {
+  if (c == '.' && byte(at + 1) != '.' && !is_ident_start(char_at(at + 1).value)) {
     ++at;
     if (is_digit(static_cast<unsigned char>(byte(at)))) at = skip_digits(at, false);
     c = byte(at);
@@ -562,16 +540,19 @@ bool Lexer::lex_number() {
 // SUFFIX ::= IDENT, directly after a literal.
 void Lexer::lex_suffix() {
   Char ch = char_at(pos_);
-  if (ch.size == 0 || !is_ident_start(ch.c)) return;
-  for (; ch.size != 0 && is_ident_continue(ch.c); ch = char_at(pos_)) pos_ += ch.size;
+  if (ch.size == 0 || !is_ident_start(ch.value)) return;
+  for (; ch.size != 0 && is_ident_continue(ch.value); ch = char_at(pos_)) pos_ += ch.size;
 }
 
 // A literal token is kept only when the literal reader accepts it: rustc
 // rejects bad escapes, digits and exponents while lexing, so such text never
 // reaches a macro.
 bool Lexer::finish_literal(std::uint32_t start) {
-  std::string_view text = slice(start, pos_);
-  if (!read_literal(text)) return fail("invalid literal `" + std::string(text) + "`", start);
+  std::string_view source = slice(start, pos_);
+  std::string normalized;
+  if (source.find('\r') != std::string_view::npos) normalized = without_crlf(source);
+  std::string_view text = normalized.empty() ? source : std::string_view(normalized);
+  if (!read_literal(text)) return fail("invalid literal `" + std::string(source) + "`", start);
   out_.tokens.literal(text);
   add_range(start, pos_);
   return true;

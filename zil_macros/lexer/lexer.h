@@ -49,9 +49,12 @@ struct LexResult {
   bool ok() const { return source.has_value(); }
 };
 
-// Lexes `text`. Comments are skipped; doc comments become `#[doc = "..."]`
-// (`#![doc = "..."]` for inner ones) as rustc produces them. Fails on text that
-// is not valid UTF-8, unbalanced delimiters or a malformed token.
+// Lexes `text` as rustc reads a source file: a leading byte order mark is
+// skipped, and a CRLF pair inside a literal or doc comment reads as LF.
+// Comments are skipped; doc comments become `#[doc = "..."]` (`#![doc = "..."]`
+// for inner ones) as rustc produces them. Fails on text that is not valid
+// UTF-8, unbalanced delimiters or a malformed token (a lone CR in a literal or
+// doc comment among them).
 LexResult lex(std::string_view text);
 
 }  // namespace zil

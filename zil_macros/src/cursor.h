@@ -18,6 +18,21 @@ namespace zil {
 struct Match;
 struct ParseContext;
 
+// The number of tokens that spell `op` from `pos` on, before `end`, or 0 when
+// it does not start there: its characters are consecutive punctuation tokens,
+// each but the last joint to the next.
+inline std::uint32_t op_length(const TokenBuffer& buffer, std::uint32_t pos, std::uint32_t end,
+                               Op op) {
+  const std::string_view text = spelling(op);
+  for (std::size_t i = 0; i < text.size(); ++i, ++pos) {
+    if (pos >= end) return 0;
+    const Token& t = buffer[pos];
+    if (t.kind != TokenKind::Punct || t.punct != text[i]) return 0;
+    if (i + 1 < text.size() && t.spacing != Spacing::Joint) return 0;
+  }
+  return static_cast<std::uint32_t>(text.size());
+}
+
 class Cursor {
  public:
   // The whole input.
@@ -69,17 +84,7 @@ class Cursor {
   Cursor contents() const { return Cursor(*buffer_, pos_ + 1, token().partner); }
 
   // The number of tokens of `op` here, 0 when it does not start here.
-  std::uint32_t op_size(Op op) const {
-    const std::string_view text = spelling(op);
-    std::uint32_t p = pos_;
-    for (std::size_t i = 0; i < text.size(); ++i, ++p) {
-      if (p >= end_) return 0;
-      const Token& t = (*buffer_)[p];
-      if (t.kind != TokenKind::Punct || t.punct != text[i]) return 0;
-      if (i + 1 < text.size() && t.spacing != Spacing::Joint) return 0;
-    }
-    return static_cast<std::uint32_t>(text.size());
-  }
+  std::uint32_t op_size(Op op) const { return op_length(*buffer_, pos_, end_, op); }
 
   inline std::optional<Match> matched(std::uint32_t last, std::uint32_t rest) const;
 

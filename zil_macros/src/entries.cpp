@@ -14,6 +14,31 @@ Error on_expression(ExprRange expr, const TokenBuffer& buffer, std::string messa
   return Error::between(expr.begin, expr.last_tree(buffer), std::move(message));
 }
 
+// `#[cfg(...)]` or `#[cfg_attr(...)]` in front of a key or a value would let
+// rustc drop the entry's key or value from the expansion after the entry has
+// been counted and hashed, which ends in type errors far from the cause. The
+// attribute itself is refused instead (from its `#` to its brackets); every
+// other attribute stays on the expression. A table whose entries depend on the
+// configuration is built by zil_codegen in a build script.
+Status refuse_cfg_attributes(Cursor c) {
+  while (const std::optional<Match> hash = c.punct('#')) {
+    c = hash->rest;
+    if (!c.is_open(Delimiter::Bracket)) return success();
+    // The attribute's name is the first token inside its brackets.
+    const TokenBuffer& buffer = c.buffer();
+    const std::uint32_t open = c.pos();
+    const std::uint32_t name = open + 1;
+    if (name < buffer[open].partner && buffer[name].kind == TokenKind::Ident &&
+        (buffer.text(name) == "cfg" || buffer.text(name) == "cfg_attr")) {
+      return Error::between(hash->first, open,
+                            "`cfg` and `cfg_attr` cannot select a table's entries; build "
+                            "conditional tables with zil_codegen in a build script");
+    }
+    c = c.next();
+  }
+  return success();
+}
+
 // The most items a list at the cursor's level can hold: one more than its
 // commas outside groups, since a comma separates every two items. A closure's
 // parameters or generic arguments in a value add commas of their own, so this
@@ -99,6 +124,8 @@ class KeySet {
 
 // key: expr, which must have a key value
 Result<Key> Key::parse(ParseContext& ctx, Cursor& c) {
+  Status attributes = refuse_cfg_attributes(c);
+  if (!attributes) return attributes.take_error();
   Result<Expr> expr = parse_expr(ctx, c);
   if (!expr) return expr.take_error();
   Result<std::optional<ParsedKey>> parsed = from_expr(*expr, ctx.buffer);
@@ -113,6 +140,8 @@ Result<Entry> Entry::parse(ParseContext& ctx, Cursor& c) {
   Result<Key> key = Key::parse(ctx, c);
   if (!key) return key.take_error();
   if (!advance(c, c.op(Op::FatArrow))) return Error::at(c.here(), "expected `=>`");
+  Status attributes = refuse_cfg_attributes(c);
+  if (!attributes) return attributes.take_error();
   Result<Expr> value = parse_expr(ctx, c);
   if (!value) return value.take_error();
   return Entry{std::move(key).value(), value->range()};

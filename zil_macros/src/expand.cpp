@@ -52,8 +52,9 @@ Expansion failed(const char* text) {
 }
 
 // The body with the macro's grammar, then the check that no token was left
-// unread inside a group an expression entered, then the bound on the nesting
-// of the groups the parser stepped over (which the expansion re-emits).
+// unread inside a group an expression entered, then the bounds on nesting and
+// chains over all of the input, the groups the parser stepped over included
+// (the expansion re-emits them).
 Result<std::vector<Entry>> parse_body(MacroKind kind, const TokenBuffer& input) {
   ParseContext ctx(input);
   Cursor c(input);
@@ -68,8 +69,8 @@ Result<std::vector<Entry>> parse_body(MacroKind kind, const TokenBuffer& input) 
     entries = std::move(map->entries);
   }
   if (ctx.leftover != kCallSite) return Error::at(ctx.leftover, "unexpected token");
-  const std::uint32_t deep = first_too_deep_group(input);
-  if (deep != kCallSite) return too_deep_error(deep);
+  Status bounds = check_bounds(input);
+  if (!bounds) return bounds.take_error();
   return entries;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "zil/utf8.h"
+
 namespace zil {
 namespace {
 
@@ -42,50 +44,10 @@ bool is_scalar(std::uint32_t v) { return v <= 0x10FFFF && (v < 0xD800 || v > 0xD
 // Decodes the UTF-8 sequence at the reader and moves past it; nothing for an
 // overlong, truncated or surrogate sequence or a stray continuation byte.
 std::optional<char32_t> decode_utf8(Reader& r) {
-  auto lead = static_cast<unsigned char>(r.peek());
-  if (lead < 0x80) {
-    ++r.pos;
-    return lead;
-  }
-  std::size_t length = 0;
-  std::uint32_t value = 0;
-  std::uint32_t min = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, value = lead & 0x1F, min = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, value = lead & 0x0F, min = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, value = lead & 0x07, min = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (r.text.size() - r.pos < length) return std::nullopt;
-  for (std::size_t i = 1; i < length; ++i) {
-    auto byte = static_cast<unsigned char>(r.text[r.pos + i]);
-    if ((byte & 0xC0) != 0x80) return std::nullopt;
-    value = (value << 6) | (byte & 0x3F);
-  }
-  if (value < min || !is_scalar(value)) return std::nullopt;
-  r.pos += length;
-  return static_cast<char32_t>(value);
-}
-
-void append_utf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
+  const utf8::Char c = utf8::decode(r.text, r.pos);
+  if (c.size == 0) return std::nullopt;
+  r.pos += c.size;
+  return c.value;
 }
 
 // What one escape stands for: a character, a raw byte (\x in the byte forms),
@@ -167,7 +129,7 @@ bool append_escape(std::string& out, const Escape& e, Form form) {
     out.push_back(static_cast<char>(e.value));
     return true;
   }
-  append_utf8(out, e.value);
+  utf8::append(out, static_cast<char32_t>(e.value));
   return true;
 }
 

@@ -56,7 +56,8 @@ class Nesting {
   Nesting(const Nesting&) = delete;
   Nesting& operator=(const Nesting&) = delete;
 
-  bool too_deep() const { return ctx_.depth > kMaxNesting; }
+  // The expression a key or value starts with holds the first one: level 0.
+  bool too_deep() const { return ctx_.depth > kMaxNesting + 1; }
 
  private:
   ParseContext& ctx_;
@@ -65,7 +66,7 @@ class Nesting {
 // "expected <what>" at the next token; at the end of the input or of a group
 // "unexpected end of input, expected <what>" at Cursor::here().
 Error expected(const Cursor& c, std::string_view what);
-// The nesting limit, at the token where it was hit.
+// The nesting limit, at the token that opened the level past it.
 Error too_deep(const Cursor& c);
 // True for an error made by too_deep: a parse that tries one reading and then
 // another must give this one up at once.

@@ -47,6 +47,10 @@ struct ErrorCase {
   std::uint32_t end;
 };
 
+constexpr std::string_view kCfg =
+    "`cfg` and `cfg_attr` cannot select a table's entries; build conditional tables with "
+    "zil_codegen in a build script";
+
 // Token indices count a group's open and close tokens; an error on a group
 // names its open token.
 TEST(BodyParse, ReportsTheFirstErrorWithItsSpan) {
@@ -94,6 +98,13 @@ TEST(BodyParse, ReportsTheFirstErrorWithItsSpan) {
       {Grammar::Map, "\"a\" => 1, #[doc = \"x\"] \"a\" => 2", "duplicate key", 5, 11},
       {Grammar::Map, "\"a\" => 1, ⟦\"a\"⟧ => 2", "duplicate key", 5, 5},
       {Grammar::Set, "1u8, 2u8, 3u8, 2u8, 1u8", "duplicate key", 6, 6},
+      // `cfg` and `cfg_attr` in front of a key or a value, on the attribute.
+      {Grammar::Map, "#[cfg(any())] \"a\" => 1, \"b\" => 2", kCfg, 0, 1},
+      {Grammar::Map, "\"a\" => #[cfg(x)] 1", kCfg, 3, 4},
+      {Grammar::Map, "\"a\" => 1, \"b\" => #[allow(unused)] #[cfg_attr(x, doc = \"y\")] 2", kCfg,
+       15, 16},
+      {Grammar::Set, "\"a\", #[doc = \"d\"] #[cfg_attr(x, doc = \"y\")] \"b\"", kCfg, 8, 9},
+      {Grammar::Map, "x => 1, #[cfg(a)] \"b\" => 2", "unsupported key expression", 0, 0},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(std::string(c.body));
@@ -135,6 +146,23 @@ TEST(BodyParse, MapEntriesKeepTheirExpressions) {
   ASSERT_FALSE(b.value.empty());
   EXPECT_EQ(b.value.begin, 14u);
   EXPECT_EQ(b.value.end, 16u);
+}
+
+// Only `cfg` and `cfg_attr` directly in front of a key or a value are refused:
+// other attributes, and `cfg` inside a value's own parts, reach rustc.
+TEST(BodyParse, OtherAttributesAndInnerCfgStay) {
+  for (std::string_view body : {
+           "#[allow(unused)] \"a\" => #[rustfmt::skip] 1",
+           "\"a\" => (#[cfg(x)] 1, 2)",
+           "\"a\" => [#[cfg(x)] 1]",
+           "#[cfgx] \"a\" => #[my::cfg] 1",
+       }) {
+    SCOPED_TRACE(std::string(body));
+    TokenBuffer tokens = lex_tokens(body);
+    Result<std::vector<Entry>> entries = parse_body(Grammar::Map, tokens);
+    ASSERT_TRUE(entries.ok()) << entries.error().message;
+    EXPECT_EQ(entries->size(), 1u);
+  }
 }
 
 // Keys of different kinds are never duplicates, even when they feed the same

@@ -128,6 +128,38 @@ TEST(Lexer, TokensAsTheCompilerGivesThem) {
   }
 }
 
+struct SourceTextCase {
+  std::string source;
+  std::vector<std::string> tokens;
+  // The bytes of the first token: offsets stay those of the file as given.
+  std::pair<std::uint32_t, std::uint32_t> first_range;
+};
+
+// Source text is read as rustc reads a file: a CRLF pair inside a literal or
+// doc comment is the LF alone, and a byte order mark at the start is dropped.
+TEST(Lexer, ReadsSourceTextAsTheCompilerDoes) {
+  const std::vector<SourceTextCase> cases = {
+      {"\"a\r\nb\"", {"lit:\"a\nb\""}, {0, 6}},
+      {"r#\"a\r\nb\"#", {"lit:r#\"a\nb\"#"}, {0, 9}},
+      {"b\"a\r\nb\" br\"c\r\n\"", {"lit:b\"a\nb\"", "lit:br\"c\n\""}, {0, 7}},
+      {"c\"\r\n\"", {"lit:c\"\n\""}, {0, 5}},
+      // A line continuation after a CRLF skips the break and the indentation.
+      {"\"a\\\r\n   b\"", {"lit:\"a\\\n   b\""}, {0, 10}},
+      {"/** l1\r\n l2 */", {"p:#", "[", "id:doc", "p:=", R"(lit:" l1\n l2 ")", "]"}, {0, 14}},
+      {"x // plain \r comment\r\ny", {"id:x", "id:y"}, {0, 1}},
+      {"\xEF\xBB\xBF\"k\" => 1", {"lit:\"k\"", "p:=J", "p:>", "lit:1"}, {3, 6}},
+      {"\xEF\xBB\xBF", {}, {0, 0}},
+  };
+  for (const SourceTextCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    LexedSource s = lex_ok(c.source);
+    EXPECT_EQ(describe_all(s), c.tokens);
+    EXPECT_EQ(s.text_size, c.source.size());
+    if (s.ranges.empty()) continue;
+    EXPECT_EQ(std::make_pair(s.ranges[0].begin, s.ranges[0].end), c.first_range);
+  }
+}
+
 struct RangeCase {
   const char* source;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
@@ -246,6 +278,13 @@ TEST(Lexer, RejectsWhatTheCompilerRejects) {
       {"0x1.0", "invalid literal", 0},
       {"b\"\xC3\xA9\"", "invalid literal", 0},
       {"\"a\rb\"", "invalid literal", 0},
+      // A CR that is not part of a CRLF pair stays, and rustc refuses it in
+      // literals and doc comments; a byte order mark after the start is no token.
+      {"r\"a\r\"", "invalid literal", 0},
+      {"b\"\r\r\n\"", "invalid literal", 0},
+      {"/** a\rb */", "bare CR not allowed in doc comment", 5},
+      {"/** a\r\n\rb */", "bare CR not allowed in doc comment", 7},
+      {"x \xEF\xBB\xBF", "unknown start of token", 2},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.source);

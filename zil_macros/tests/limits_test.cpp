@@ -3,6 +3,7 @@
 // never in a crash, and no exception leaves the bridge.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +31,10 @@
 namespace zil {
 namespace {
 
-constexpr const char* kTooDeep = "expression nests too deeply (more than 256 levels)";
+constexpr const char* kTooDeep = "expression nests too deeply (more than 320 levels)";
+constexpr const char* kTooLong = "expression is too long (more than 4096 operators in a row)";
+constexpr std::size_t kLevels = kMaxNesting;
+constexpr std::size_t kLength = kMaxLength;
 constexpr const char* kTooLarge = "number too large to fit in target type";
 
 std::string repeat(std::string_view piece, std::size_t count) {
@@ -69,33 +73,109 @@ Expansion expand_text(MacroKind kind, const std::string& text, TokenBuffer& toke
   return expand(kind, tokens);
 }
 
-struct DepthCase {
+struct BoundCase {
   const char* name;
   std::string body;
   // The token the diagnostic starts at, by its index in the lexed body, or
   // kCallSite for "no diagnostic: the body expands".
   std::uint32_t error_at;
+  const char* message = kTooDeep;
 };
 
-// The limit is exact for every form that reaches rustc's parser through the
-// expansion, including the groups our parser steps over without reading
-// (blocks, macro arguments, attributes), and a body just inside it expands.
-TEST(Limits, NestingIsRefusedJustPastTheLimit) {
-  // `"k" => ` is three tokens, so the value starts at token 3.
-  const DepthCase cases[] = {
-      {"255 parentheses", "\"k\" => " + nested("(", "1", ")", 255), kCallSite},
-      {"256 parentheses", "\"k\" => " + nested("(", "1", ")", 256), 3 + 256},
-      {"255 brackets", "\"k\" => " + nested("[", "1", "]", 255), kCallSite},
-      {"256 brackets", "\"k\" => " + nested("[", "1", "]", 256), 3 + 256},
-      {"255 minus signs", "\"k\" => " + repeat("-", 255) + "1", kCallSite},
-      {"256 minus signs", "\"k\" => " + repeat("-", 256) + "1", 3 + 256},
-      {"256 blocks", "\"k\" => " + nested("{", "1", "}", 256), kCallSite},
-      {"257 blocks", "\"k\" => " + nested("{", "1", "}", 257), 3 + 256},
-      {"257 groups in a macro's arguments", "\"k\" => m!" + nested("(", "1", ")", 257), 5 + 256},
-      {"257 groups in an attribute", "#[a" + nested("(", "", ")", 256) + "] \"k\" => 1", 2 + 256},
-      {"257 groups in a later entry", "\"a\" => 1, \"k\" => " + nested("{", "", "}", 257), 8 + 256},
+// `"k" => ` is three tokens, so the value starts at token 3.
+std::string value(const std::string& text) { return "\"k\" => " + text; }
+
+std::uint32_t at(std::size_t token) { return static_cast<std::uint32_t>(token); }
+
+// Every shape at its bound expands, and one more level or operator is refused
+// at the token that crosses the bound: the `(` or prefix operator that opens
+// level 321, the closure's last `|`, the 4 097th operator. The count is the
+// same whether our parser reads the tokens or steps over them (blocks, macro
+// arguments, attributes), as rustc reads all of them once they are in the
+// expansion.
+TEST(Limits, BoundsAreExactForEveryShape) {
+  const std::size_t n = kLevels;
+  const std::size_t l = kLength;
+  const std::string chain = "1" + repeat(" + 1", l);
+  const BoundCase cases[] = {
+      // Nesting: delimiters.
+      {"parentheses", value(nested("(", "1", ")", n)), kCallSite},
+      {"parentheses + 1", value(nested("(", "1", ")", n + 1)), at(3 + n)},
+      {"brackets", value(nested("[", "1", "]", n)), kCallSite},
+      {"brackets + 1", value(nested("[", "1", "]", n + 1)), at(3 + n)},
+      {"braces", value(nested("{", "1", "}", n)), kCallSite},
+      {"braces + 1", value(nested("{", "1", "}", n + 1)), at(3 + n)},
+      {"blocks", value(nested("{ let a = 0; ", "a", " }", n)), kCallSite},
+      {"blocks + 1", value(nested("{ let a = 0; ", "a", " }", n + 1)), at(3 + 6 * n)},
+      {"if else", value(nested("if c { ", "1", " } else { 0 }", n)), kCallSite},
+      {"if else + 1", value(nested("if c { ", "1", " } else { 0 }", n + 1)), at(3 + 3 * n + 2)},
+      {"labeled loops", value(nested("'a: loop { break 'a ", "1", " }", n)), kCallSite},
+      {"labeled loops + 1", value(nested("'a: loop { break 'a ", "1", " }", n + 1)),
+       at(3 + 8 * n + 4)},
+      {"groups in a macro's arguments + 1", value("m!" + nested("(", "1", ")", n + 1)), at(5 + n)},
+      {"groups in an attribute + 1", "#[a" + nested("(", "", ")", n) + "] \"k\" => 1", at(2 + n)},
+      {"braces in a later entry + 1", "\"a\" => 1, " + value(nested("{", "", "}", n + 1)),
+       at(8 + n)},
+      // A key nests the same way; within the bound it has no key value.
+      {"key in parentheses", nested("(", "1u8", ")", n) + " => 1", at(0),
+       "unsupported key expression"},
+      {"key in parentheses + 1", nested("(", "1u8", ")", n + 1) + " => 1", at(n)},
+      {"key under minus signs + 1", repeat("-", n + 1) + "1i8 => 1", at(n)},
+      // Nesting: prefix operators, closures, assignments.
+      {"minus signs", value(repeat("- ", n) + "1"), kCallSite},
+      {"minus signs + 1", value(repeat("- ", n + 1) + "1"), at(3 + n)},
+      {"not + 1", value(repeat("!", n + 1) + "x"), at(3 + n)},
+      {"derefs + 1", value(repeat("*", n + 1) + "x"), at(3 + n)},
+      {"borrows + 1", value(repeat("&", n + 1) + "x"), at(3 + n)},
+      {"minus signs in a block", value("{" + repeat("-", n - 1) + "1}"), kCallSite},
+      {"minus signs in a block + 1", value("{" + repeat("-", n) + "1}"), at(3 + n)},
+      {"closures", value(repeat("|| ", n) + "1"), kCallSite},
+      {"closures + 1", value(repeat("|| ", n + 1) + "1"), at(3 + 2 * n + 1)},
+      {"closures with a parameter + 1", value(repeat("|x| ", n + 1) + "x"), at(3 + 3 * n)},
+      {"closures in a block + 1", value("{" + repeat("|x| ", n) + "x}"), at(4 + 3 * (n - 1))},
+      {"assignments", value("a" + repeat(" = a", n)), kCallSite},
+      {"assignments + 1", value("a" + repeat(" = a", n + 1)), at(3 + 1 + 2 * n)},
+      {"comparisons and bindings nest no deeper",
+       value(nested("{ let a = b == c; a <= d; ", "1", " }", n)), kCallSite},
+      {"match arms starting with `|`", value(nested("match x { | A => ", "1", ", _ => 2 }", n)),
+       kCallSite},
+      {"minus signs in parentheses + 1", value(nested("(-", "1", ")", n / 2 + 1)), at(3 + n)},
+      // Length: operators in a row.
+      {"sums", value(chain), kCallSite, kTooLong},
+      {"sums + 1", value(chain + " + 1"), at(3 + 1 + 2 * l), kTooLong},
+      {"casts + 1", value("1" + repeat(" as u8", l + 1)), at(3 + 1 + 2 * l), kTooLong},
+      {"method calls", value("x" + repeat(".f()", l)), kCallSite, kTooLong},
+      {"method calls + 1", value("x" + repeat(".f()", l + 1)), at(3 + 1 + 4 * l), kTooLong},
+      {"fields and tries + 1", value("x" + repeat(".a?", (l + 2) / 2)), at(3 + 1 + 3 * (l / 2)),
+       kTooLong},
+      {"calls and indexes + 1", value("f" + repeat("()[0]", (l + 2) / 2)), at(3 + 1 + 5 * (l / 2)),
+       kTooLong},
+      {"logical ands + 1", value("a" + repeat(" && a", l + 1)), at(3 + 1 + 3 * l), kTooLong},
+      {"else if", value("if a {}" + repeat(" else if a {}", l) + " else {}"), kCallSite, kTooLong},
+      {"else if + 1", value("if a {}" + repeat(" else if a {}", l + 1)), at(3 + 4 + 5 * l),
+       kTooLong},
+      {"sums in a block + 1", value("{" + chain + " + 1}"), at(4 + 1 + 2 * l), kTooLong},
+      // A chain around a group adds the chain inside it; a group that takes
+      // the item past the bound is where the error goes.
+      {"sums around sums",
+       value("(" + nested("(", "1" + repeat(" + 1", l / 4), ")", 1) + repeat(" + 1", l / 4) + ")" +
+             repeat(" + 1", l / 2)),
+       kCallSite, kTooLong},
+      {"sums around sums + 1",
+       value("(1" + repeat(" + 1", l / 2) + ")" + repeat(" + 1", l / 2 + 1)),
+       at(3 + 2 + l + 1 + 2 * (l / 2)), kTooLong},
+      {"sums then a group + 1",
+       value("1" + repeat(" + 1", l / 2) + " + (1" + repeat(" + 1", l / 2) + ")"),
+       at(3 + 1 + l + 1), kTooLong},
+      // Separate items do not add up.
+      {"sums in array elements", value("[" + chain + ", " + chain + "]"), kCallSite, kTooLong},
+      {"sums in statements", value("{" + chain + "; " + chain + "}"), kCallSite, kTooLong},
+      {"calls in items of a block", value("{" + repeat("fn f() {} ", l + 1) + "1}"), kCallSite,
+       kTooLong},
+      {"sums in match arms", value("match x { 0 => " + chain + ", _ => " + chain + " }"), kCallSite,
+       kTooLong},
   };
-  for (const DepthCase& test : cases) {
+  for (const BoundCase& test : cases) {
     SCOPED_TRACE(test.name);
     TokenBuffer tokens;
     Expansion expansion = expand_text(MacroKind::Map, test.body, tokens);
@@ -105,7 +185,7 @@ TEST(Limits, NestingIsRefusedJustPastTheLimit) {
       EXPECT_EQ(got.message, "") << "the body should expand";
       continue;
     }
-    EXPECT_EQ(got.message, kTooDeep);
+    EXPECT_EQ(got.message, test.message);
     EXPECT_EQ(got.start, test.error_at);
   }
 }
@@ -114,17 +194,19 @@ TEST(Limits, NestingIsRefusedJustPastTheLimit) {
 // is checked only once the whole body has been read.
 TEST(Limits, AnEarlierErrorWinsOverDeepGroups) {
   TokenBuffer tokens;
-  Expansion expansion = expand_text(MacroKind::Map, "x => " + nested("{", "", "}", 300), tokens);
+  Expansion expansion =
+      expand_text(MacroKind::Map, "x => " + nested("{", "", "}", kLevels + 10), tokens);
   EXPECT_EQ(diagnostic_of(expansion).message, "unsupported key expression");
 }
 
-// A million levels through the lexer and the whole pipeline (zil-expand's
-// path): neither recurses per level, and the error is the nesting limit.
+// A million levels or operators through the lexer and the whole pipeline
+// (zil-expand's path): nothing recurses per level, and the error is the bound.
 TEST(Limits, AMillionLevelsThroughTheLexer) {
   constexpr std::size_t kMillion = 1000000;
   const struct {
     MacroKind kind;
     std::string body;
+    const char* message = kTooDeep;
   } cases[] = {
       {MacroKind::Map, "\"k\" => " + nested("(", "1", ")", kMillion)},
       {MacroKind::Map, "\"k\" => " + nested("[", "1", "]", kMillion)},
@@ -133,13 +215,15 @@ TEST(Limits, AMillionLevelsThroughTheLexer) {
       {MacroKind::OrderedMap, "\"k\" => " + repeat("|| ", kMillion) + "1"},
       {MacroKind::Set, nested("(", "1u8", ")", kMillion)},
       {MacroKind::OrderedSet, repeat("-", kMillion) + "1i8"},
+      {MacroKind::Map, "\"k\" => 1" + repeat(" + 1", kMillion), kTooLong},
+      {MacroKind::Map, "\"k\" => {x" + repeat(".f()?", kMillion) + "}", kTooLong},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.body.substr(0, 12));
     TokenBuffer tokens;
     Expansion expansion = expand_text(test.kind, test.body, tokens);
     ASSERT_TRUE(expansion.ok);
-    EXPECT_EQ(diagnostic_of(expansion).message, kTooDeep);
+    EXPECT_EQ(diagnostic_of(expansion).message, test.message);
   }
 }
 
@@ -361,6 +445,15 @@ std::string read_file(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A file name of this run's own in the shared temporary folder, so that two
+// runs of the suite at once (plain and sanitized, or two checkouts) do not
+// write each other's files.
+std::string unique_stem(const char* name) {
+  static const std::string run =
+      std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+  return std::string("zil_limits_") + run + "_" + name;
+}
+
 struct ToolCase {
   const char* name;
   std::string input;
@@ -381,13 +474,15 @@ TEST(Limits, ZilExpandOnHostileFiles) {
        std::string("error: ") + kTooDeep},
       {"million_minus_signs", "\"k\" => " + repeat("-", 1000000) + "1", 1,
        std::string("error: ") + kTooDeep},
+      {"million_operators", "\"k\" => 1" + repeat(" * 1", 1000000), 1,
+       std::string("error: ") + kTooLong},
       {"thousand_digits", repeat("7", 1000) + "u64 => 1", 1, std::string("error: ") + kTooLarge},
       {"empty", "", 0, ""},
   };
   const std::filesystem::path dir = std::filesystem::temp_directory_path();
   for (const ToolCase& test : cases) {
     SCOPED_TRACE(test.name);
-    const std::string stem = std::string("zil_limits_") + test.name;
+    const std::string stem = unique_stem(test.name);
     const std::filesystem::path input = dir / (stem + ".txt");
     const std::filesystem::path out = dir / (stem + ".out");
     const std::filesystem::path err = dir / (stem + ".err");
@@ -404,6 +499,40 @@ TEST(Limits, ZilExpandOnHostileFiles) {
     std::filesystem::remove(out);
     std::filesystem::remove(err);
   }
+}
+
+// zil-expand reads a body as rustc reads the file it stands in: the same body
+// written with CRLF line breaks and a byte order mark expands to the structure
+// of the LF version (a literal spanning a line break holds "\n", so the keys
+// and the hash state are the same).
+TEST(Limits, ZilExpandReadsCrlfAndByteOrderMarkAsRustc) {
+  const std::string lf = "\"a\nb\" => 1,\n/** doc\n */ r\"c\nd\" => 2,\n\"e\\\n  f\" => 3,\n";
+  std::string crlf = "\xEF\xBB\xBF";
+  for (char ch : lf) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  const std::filesystem::path dir = std::filesystem::temp_directory_path();
+  std::string outputs[2];
+  const std::string* inputs[2] = {&lf, &crlf};
+  for (int i = 0; i < 2; ++i) {
+    const std::string stem = unique_stem(i == 0 ? "source_text_lf" : "source_text_crlf");
+    const std::filesystem::path input = dir / (stem + ".txt");
+    const std::filesystem::path out = dir / (stem + ".out");
+    std::ofstream(input, std::ios::binary) << *inputs[i];
+    const std::string command = std::string("\"") + ZIL_EXPAND + "\" map \"" + input.string() +
+                                "\" >\"" + out.string() + "\"";
+    EXPECT_EQ(exit_code(std::system(command.c_str())), 0) << stem;
+    outputs[i] = read_file(out);
+    std::filesystem::remove(input);
+    std::filesystem::remove(out);
+  }
+  // Copied tokens are printed as the file has them, so the line breaks differ;
+  // the hash state and everything else are the same.
+  std::string crlf_output;
+  for (std::size_t i = 0; i < outputs[1].size(); ++i) {
+    if (outputs[1][i] != '\r' || outputs[1].compare(i, 2, "\r\n") != 0)
+      crlf_output += outputs[1][i];
+  }
+  EXPECT_NE(outputs[0].find("zil::Map { key: "), std::string::npos) << outputs[0];
+  EXPECT_EQ(crlf_output, outputs[0]);
 }
 
 #endif  // ZIL_EXPAND

@@ -4,7 +4,10 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "zil/utf8.h"
 
 namespace zil {
 
@@ -287,6 +290,70 @@ TEST(FitsInBits, Boundaries) {
                  << c.bits << " bits, lo " << c.value.lo << " hi " << c.value.hi);
     EXPECT_EQ(fits_in_bits(c.value, c.bits), c.fits);
   }
+}
+
+}  // namespace
+}  // namespace zil
+
+namespace zil {
+namespace {
+
+struct Utf8Case {
+  std::string text;
+  char32_t value;
+  std::uint32_t size;  // 0: not well-formed
+};
+
+// The shared decoder at the edges of each sequence length, and every way a
+// sequence can be malformed; the encoder gives back the same bytes.
+TEST(Utf8, DecodesExactlyTheWellFormedSequences) {
+  const std::vector<Utf8Case> cases = {
+      {"A", 'A', 1},
+      {std::string("\0", 1), 0, 1},
+      {"\x7F", 0x7F, 1},
+      {"\xC2\x80", 0x80, 2},
+      {"\xDF\xBF", 0x7FF, 2},
+      {"\xE0\xA0\x80", 0x800, 3},
+      {"\xED\x9F\xBF", 0xD7FF, 3},
+      {"\xEE\x80\x80", 0xE000, 3},
+      {"\xEF\xBF\xBF", 0xFFFF, 3},
+      {"\xF0\x90\x80\x80", 0x10000, 4},
+      {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4},
+      {"", 0, 0},
+      {"\x80", 0, 0},              // a stray continuation byte
+      {"\xC0\x80", 0, 0},          // overlong
+      {"\xC1\xBF", 0, 0},          // overlong
+      {"\xE0\x9F\xBF", 0, 0},      // overlong
+      {"\xF0\x8F\xBF\xBF", 0, 0},  // overlong
+      {"\xED\xA0\x80", 0, 0},      // a surrogate
+      {"\xED\xBF\xBF", 0, 0},      // a surrogate
+      {"\xF4\x90\x80\x80", 0, 0},  // past U+10FFFF
+      {"\xF5\x80\x80\x80", 0, 0},
+      {"\xFF", 0, 0},
+      {"\xE2\x82", 0, 0},      // truncated
+      {"\xE2\x28\xA1", 0, 0},  // a third byte that does not continue
+  };
+  for (const Utf8Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    const utf8::Char got = utf8::decode(c.text);
+    EXPECT_EQ(got.size, c.size);
+    EXPECT_EQ(got.value, c.value);
+    EXPECT_EQ(utf8::is_valid(c.text), c.size == c.text.size());
+    if (c.size == 0) continue;
+    std::string encoded;
+    utf8::append(encoded, c.value);
+    EXPECT_EQ(encoded, c.text);
+  }
+}
+
+TEST(Utf8, ValidPrefixStopsAtTheFirstBadByte) {
+  EXPECT_EQ(utf8::valid_prefix("ab\xC3\xA9"
+                               "c"),
+            5u);
+  EXPECT_EQ(utf8::valid_prefix("ab\xC3\xA9\xC3"), 4u);
+  EXPECT_EQ(utf8::valid_prefix("\xF0\x9F\x98\x80\xED\xA0\x80x"), 4u);
+  EXPECT_EQ(utf8::decode("a\xC3\xA9", 1).value, 0xE9u);
+  EXPECT_EQ(utf8::decode("a", 1).size, 0u);
 }
 
 }  // namespace

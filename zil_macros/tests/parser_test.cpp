@@ -501,7 +501,7 @@ std::string repeat(std::string_view piece, int count) {
 }
 
 constexpr int kDeep = 100000;
-constexpr const char* kTooDeep = "expression nests too deeply (more than 256 levels)";
+constexpr const char* kTooDeep = "expression nests too deeply (more than 320 levels)";
 
 struct DeepCase {
   const char* name;
@@ -512,13 +512,13 @@ struct DeepCase {
 // Hostile nesting meets the nesting limit, never the end of the stack.
 TEST(ParseExpr, DeepNestingFailsCleanly) {
   const DeepCase cases[] = {
-      {"parens", repeat("(", kDeep) + "x" + repeat(")", kDeep), 256},
-      {"brackets", repeat("[", kDeep) + repeat("]", kDeep), 256},
-      {"invisible groups", groups(repeat("^", kDeep) + "1" + repeat("~", kDeep)), 256},
-      {"minus", repeat("-", kDeep) + "1i8", 256},
-      {"not", repeat("!", kDeep) + "x", 256},
-      {"deref", repeat("* ", kDeep) + "x", 256},
-      {"borrows", repeat("&", kDeep) + "x", 256},
+      {"parens", repeat("(", kDeep) + "x" + repeat(")", kDeep), kMaxNesting},
+      {"brackets", repeat("[", kDeep) + repeat("]", kDeep), kMaxNesting},
+      {"invisible groups", groups(repeat("^", kDeep) + "1" + repeat("~", kDeep)), kMaxNesting},
+      {"minus", repeat("-", kDeep) + "1i8", kMaxNesting},
+      {"not", repeat("!", kDeep) + "x", kMaxNesting},
+      {"deref", repeat("* ", kDeep) + "x", kMaxNesting},
+      {"borrows", repeat("&", kDeep) + "x", kMaxNesting},
       {"prefix ranges", repeat(".. ", kDeep) + "x", kCallSite},
       {"closures", repeat("|x| ", kDeep) + "x", kCallSite},
       {"if conditions", repeat("if ", kDeep) + "x" + repeat(" {}", kDeep), kCallSite},
@@ -562,10 +562,10 @@ TEST(ParseExpr, LongChainsAtOneLevelParse) {
 
 // Just under the limit still parses: the limit counts levels, not tokens.
 TEST(ParseExpr, NestingUpToTheLimitParses) {
-  Outcome got = run(repeat("(", 255) + "x" + repeat(")", 255));
+  Outcome got = run(repeat("(", kMaxNesting) + "x" + repeat(")", kMaxNesting));
   ASSERT_TRUE(got.ok) << got.message;
   EXPECT_EQ(got.rest, "");
-  EXPECT_FALSE(run(repeat("(", 256) + "x" + repeat(")", 256)).ok);
+  EXPECT_FALSE(run(repeat("(", kMaxNesting + 1) + "x" + repeat(")", kMaxNesting + 1)).ok);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 //! Carrier crate of zil's C++ key hashing.
 //!
-//! The hashing itself is C++ (`include/zil/hashing.h`); this crate builds it and
-//! hands its headers to the crates that compile against it (the generator and
-//! the macro engine). It has no Rust API of its own.
+//! The hashing itself is C++ (`include/zil/hashing.h`, `src/`). This crate
+//! compiles nothing: its build script hands its folder to the crates that
+//! compile the hashing into their own C++ build (the macros and zil_codegen).
+//! It has no Rust API of its own.
 #![no_std]

@@ -9,7 +9,6 @@
 #ifndef ZIL_GENERATOR_H
 #define ZIL_GENERATOR_H
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -36,21 +35,15 @@ struct HashState {
   std::vector<std::size_t> map;     // slot -> entry index; a permutation of 0..n-1
 };
 
+// The number of buckets of n entries, the length of `disps`: five entries per
+// bucket on average, so ceil(n / 5); no entries give no buckets.
+constexpr std::size_t bucket_count(std::size_t n) { return n / 5 + (n % 5 != 0 ? 1 : 0); }
+
 // The seed every key stream starts from.
 inline constexpr std::uint64_t kKeyStreamSeed = 1234567890;
 
-namespace internal {
-
-// One PCG32 step of the key stream's seeding: advances `state`, then returns
-// the 32-bit output formed from the advanced state.
-std::uint32_t pcg32_step(std::uint64_t& state);
-
-// The xoshiro256++ words s0..s3 that eight PCG32 steps from `seed` give.
-std::array<std::uint64_t, 4> key_stream_state(std::uint64_t seed);
-
-}  // namespace internal
-
-// xoshiro256++ seeded by eight PCG32 steps from a 64-bit seed.
+// xoshiro256++ seeded by eight PCG32 steps from a 64-bit seed: the hash keys
+// that the attempts of a search use, in order.
 class KeyStream {
  public:
   explicit KeyStream(std::uint64_t seed = kKeyStreamSeed);
@@ -60,7 +53,9 @@ class KeyStream {
   std::uint64_t s_[4];
 };
 
-// Why a search ended without a hash state.
+// Why a search ended without a hash state. Either way there is none to be had
+// (the macros stop with "failed to solve ZIL"); the identical pair lets a
+// caller name the entries at fault.
 enum class GenerateFailure {
   // Two entries feed identical bytes to the hash, so no hash key separates them.
   IdenticalHashInput,
@@ -83,21 +78,6 @@ struct GenerateResult {
 
   bool ok() const { return state.has_value(); }
 };
-
-// One attempt with one hash key over precomputed hash words: the hash state, or
-// nothing when some bucket finds no pair. Each bucket's pair is the first in
-// (d1, d2) order that fits, found with a bitmap of free slots that tests 64
-// values of d2 at once.
-std::optional<HashState> try_generate_hash(const std::vector<Hashes>& hashes, std::uint64_t key);
-
-namespace internal {
-
-// The same attempt searched literally, every pair tried one by one with
-// generation marks: the reference that try_generate_hash must match exactly.
-std::optional<HashState> try_generate_hash_literal(const std::vector<Hashes>& hashes,
-                                                   std::uint64_t key);
-
-}  // namespace internal
 
 // Maximum number of hash keys tried before a search gives up.
 std::size_t max_attempts(std::size_t n);
@@ -135,56 +115,54 @@ struct HashInputs {
   }
 };
 
-// Finds the earliest pair, by the later position, of entries with identical hash input.
-std::optional<GenerateError> find_identical_inputs(const HashInputs& inputs);
-
 // The whole search over recorded inputs: attempts with keys drawn from a fresh
 // key stream until one succeeds or the bound is hit; once the first attempt
 // has failed, the identical-input check ends hopeless searches.
 GenerateResult generate_hash_from_inputs(const HashInputs& inputs);
 
-namespace internal {
+// The entries of a search as the generator reads them: hashed under one key
+// (each attempt), or recorded as hash inputs (only once the first attempt has
+// failed). generate_hash adapts any sequence of ZilHash values to it.
+class EntrySource {
+ public:
+  // Sets `out` to the hash words of every entry under `key`, in entry order.
+  virtual void hash_all(std::uint64_t key, std::vector<Hashes>& out) const = 0;
+  // Appends the hash input of every entry to `out`, one entry each.
+  virtual void record(HashInputs& out) const = 0;
 
-// The search once the attempt with the first key of `keys` has failed:
-// identical-input check, then the attempts from the second key on.
-GenerateResult search_after_first(const HashInputs& inputs, KeyStream& keys);
+ protected:
+  ~EntrySource() = default;
+};
 
-// The number of entries when the sequence has size(), else 0: lets the hash
-// list be sized once.
-template <class Seq>
-auto size_hint(const Seq& entries, int) -> decltype(entries.size()) {
-  return entries.size();
-}
-template <class Seq>
-std::size_t size_hint(const Seq&, long) {
-  return 0;
-}
+// The same search as generate_hash_from_inputs, and the same result, but the
+// first attempt (which succeeds for nearly every list of a thousand entries
+// or more) hashes the entries directly; their inputs are recorded only when
+// it fails.
+GenerateResult generate_hash_from_source(const EntrySource& entries);
 
-}  // namespace internal
-
-// The hash state of `entries`, any iterable sequence of ZilHash values. Same
-// result as recording the entries and calling generate_hash_from_inputs, but
-// the first attempt (which succeeds for nearly every list of a thousand
-// entries or more) hashes the entries directly; their inputs are recorded only
-// when it fails.
+// The hash state of `entries`, any sequence of ZilHash values with begin(),
+// end() and size().
 template <class Seq>
 GenerateResult generate_hash(const Seq& entries) {
-  KeyStream keys;
-  const std::uint64_t key = keys.next();
-  GenerateResult result;
-  {
-    std::vector<Hashes> hashes;
-    hashes.reserve(internal::size_hint(entries, 0));
-    for (const auto& entry : entries) hashes.push_back(hash(entry, key));
-    result.state = try_generate_hash(hashes, key);
-  }
-  if (result.ok()) return result;
-  HashInputs inputs;
-  for (const auto& entry : entries) {
-    zil_hash(entry, inputs);
-    inputs.finish_entry();
-  }
-  return internal::search_after_first(inputs, keys);
+  class Source final : public EntrySource {
+   public:
+    explicit Source(const Seq& entries) : entries_(entries) {}
+    void hash_all(std::uint64_t key, std::vector<Hashes>& out) const override {
+      out.clear();
+      out.reserve(entries_.size());
+      for (const auto& entry : entries_) out.push_back(hash(entry, key));
+    }
+    void record(HashInputs& out) const override {
+      for (const auto& entry : entries_) {
+        zil_hash(entry, out);
+        out.finish_entry();
+      }
+    }
+
+   private:
+    const Seq& entries_;
+  };
+  return generate_hash_from_source(Source(entries));
 }
 
 }  // namespace zil
