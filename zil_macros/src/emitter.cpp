@@ -105,8 +105,8 @@ void idxs_field(OutputWriter& out, const std::vector<std::size_t>& map) {
   comma(out);
 }
 
-// Bytes of one operation without its text (output.h).
-constexpr std::size_t kOpBytes = 10;
+// Bytes of one operation without its text.
+constexpr std::size_t kOpBytes = kOpHeaderSize;
 // The fixed rows of either structure, and the `zil::OrderedSet { map: … }`
 // that the entry point writes around a set's structure in the same buffer.
 constexpr std::size_t kFixedBytes = 512;

@@ -8,11 +8,9 @@
 
 #include "output.h"
 #include "tokens.h"
+#include "wire.h"
 
 namespace zil {
-
-// In registration order.
-enum class MacroKind : std::uint8_t { Map = 0, Set = 1, OrderedMap = 2, OrderedSet = 3 };
 
 // The points between the stages of one invocation, in order. Decoded is
 // reached in the bridge, the others in expand().

@@ -11,6 +11,9 @@
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 
+mod wire;
+use wire::*;
+
 // The engine calls the key hashing and the generator: link their libraries.
 use zil_generator as _;
 use zil_shared as _;
@@ -26,7 +29,7 @@ use zil_shared as _;
 /// See the `zil` crate for examples that run.
 #[proc_macro]
 pub fn zil_map(input: TokenStream) -> TokenStream {
-    expand(MacroKind::Map, input)
+    expand(MACRO_MAP, input)
 }
 
 /// Builds a `zil::Set` at compile time from a list of keys.
@@ -35,7 +38,7 @@ pub fn zil_map(input: TokenStream) -> TokenStream {
 /// keys are those `zil_map!` accepts. See the `zil` crate for examples.
 #[proc_macro]
 pub fn zil_set(input: TokenStream) -> TokenStream {
-    expand(MacroKind::Set, input)
+    expand(MACRO_SET, input)
 }
 
 /// Builds a `zil::OrderedMap` at compile time from `key => value` entries.
@@ -45,7 +48,7 @@ pub fn zil_set(input: TokenStream) -> TokenStream {
 /// iterates from `-1` to `1`. See the `zil` crate for examples.
 #[proc_macro]
 pub fn zil_ordered_map(input: TokenStream) -> TokenStream {
-    expand(MacroKind::OrderedMap, input)
+    expand(MACRO_ORDERED_MAP, input)
 }
 
 /// Builds a `zil::OrderedSet` at compile time from a list of keys.
@@ -55,17 +58,7 @@ pub fn zil_ordered_map(input: TokenStream) -> TokenStream {
 /// See the `zil` crate for examples.
 #[proc_macro]
 pub fn zil_ordered_set(input: TokenStream) -> TokenStream {
-    expand(MacroKind::OrderedSet, input)
-}
-
-// The macro kinds as the engine numbers them (registration order).
-#[derive(Clone, Copy)]
-#[repr(u32)]
-enum MacroKind {
-    Map = 0,
-    Set = 1,
-    OrderedMap = 2,
-    OrderedSet = 3,
+    expand(MACRO_ORDERED_SET, input)
 }
 
 #[repr(C)]
@@ -84,31 +77,9 @@ extern "C" {
     fn zil_macros_free(buffer: *mut ZilBuffer);
 }
 
-const EXPANDED: u32 = 0;
-
-// Input records: kind, aux, size (u32 LE), text.
-const INPUT_IDENT: u8 = 0;
-const INPUT_PUNCT: u8 = 1;
-const INPUT_LITERAL: u8 = 2;
-const INPUT_OPEN: u8 = 3;
-const INPUT_CLOSE: u8 = 4;
-
-// Output operations: op, aux, span (u32 LE), size (u32 LE), text.
-const OP_IDENT: u8 = 0;
-const OP_PUNCT: u8 = 1;
-const OP_LITERAL: u8 = 2;
-const OP_STRING: u8 = 3;
-const OP_OPEN: u8 = 4;
-const OP_CLOSE: u8 = 5;
-const OP_COPY: u8 = 6;
-const OP_HEADER: usize = 10;
-
-// The span reference of a token the engine creates at the macro invocation.
-const CALL_SITE: u32 = 0xFFFF_FFFF;
-
 const MALFORMED: &str = "zil: malformed expansion from the engine";
 
-fn expand(kind: MacroKind, input: TokenStream) -> TokenStream {
+fn expand(kind: u32, input: TokenStream) -> TokenStream {
     let (bytes, inputs) = flatten(input);
     let mut out = ZilBuffer {
         data: std::ptr::null_mut(),
@@ -117,12 +88,13 @@ fn expand(kind: MacroKind, input: TokenStream) -> TokenStream {
     // SAFETY: `bytes` stays alive and unchanged for the call and holds
     // `bytes.len()` bytes; `out` is a valid, writable ZilBuffer. The engine
     // reads only the input, writes only `out`, and lets no C++ exception out.
-    let status = unsafe { zil_macros_expand(kind as u32, bytes.as_ptr(), bytes.len(), &mut out) };
+    let status = unsafe { zil_macros_expand(kind, bytes.as_ptr(), bytes.len(), &mut out) };
     let answer = take(&mut out);
-    if status != EXPANDED {
-        panic!("{}", String::from_utf8_lossy(&answer));
+    match status {
+        STATUS_EXPANDED => rebuild(&answer, &inputs),
+        STATUS_FAILED => panic!("{}", String::from_utf8_lossy(&answer)),
+        _ => panic!("{}", MALFORMED),
     }
-    rebuild(&answer, &inputs)
 }
 
 // Copies the engine's answer and releases the engine's buffer.
@@ -180,8 +152,8 @@ fn record_tree(bytes: &mut Vec<u8>, tree: &TokenTree) {
         TokenTree::Ident(ident) => record(bytes, INPUT_IDENT, 0, ident.to_string().as_bytes()),
         TokenTree::Punct(punct) => {
             let spacing = match punct.spacing() {
-                Spacing::Alone => 0,
-                Spacing::Joint => 1,
+                Spacing::Alone => SPACING_ALONE,
+                Spacing::Joint => SPACING_JOINT,
             };
             let mut utf8 = [0; 4];
             let text = punct.as_char().encode_utf8(&mut utf8);
@@ -196,59 +168,33 @@ fn record_tree(bytes: &mut Vec<u8>, tree: &TokenTree) {
 
 fn record(bytes: &mut Vec<u8>, kind: u8, aux: u8, text: &[u8]) {
     let size = u32::try_from(text.len()).expect("zil: token text longer than 4 GiB");
-    bytes.push(kind);
-    bytes.push(aux);
-    bytes.extend_from_slice(&size.to_le_bytes());
+    put_record_header(bytes, kind, aux, size);
     bytes.extend_from_slice(text);
 }
 
 fn delimiter_code(group: &Group) -> u8 {
     match group.delimiter() {
-        Delimiter::Parenthesis => 0,
-        Delimiter::Bracket => 1,
-        Delimiter::Brace => 2,
-        Delimiter::None => 3,
+        Delimiter::Parenthesis => DELIMITER_PAREN,
+        Delimiter::Bracket => DELIMITER_BRACKET,
+        Delimiter::Brace => DELIMITER_BRACE,
+        Delimiter::None => DELIMITER_NONE,
     }
 }
 
 fn delimiter_from_code(code: u8) -> Delimiter {
     match code {
-        0 => Delimiter::Parenthesis,
-        1 => Delimiter::Bracket,
-        2 => Delimiter::Brace,
-        3 => Delimiter::None,
+        DELIMITER_PAREN => Delimiter::Parenthesis,
+        DELIMITER_BRACKET => Delimiter::Bracket,
+        DELIMITER_BRACE => Delimiter::Brace,
+        DELIMITER_NONE => Delimiter::None,
         _ => panic!("{}", MALFORMED),
     }
-}
-
-struct Op<'a> {
-    code: u8,
-    aux: u8,
-    span: u32,
-    text: &'a [u8],
 }
 
 impl Op<'_> {
     fn text(&self) -> &str {
         std::str::from_utf8(self.text).expect(MALFORMED)
     }
-}
-
-// The operation at `pos` and the position after it.
-fn read_op(bytes: &[u8], pos: usize) -> Option<(Op<'_>, usize)> {
-    let header = bytes.get(pos..pos.checked_add(OP_HEADER)?)?;
-    let word = |at: usize| {
-        u32::from_le_bytes([header[at], header[at + 1], header[at + 2], header[at + 3]])
-    };
-    let start = pos + OP_HEADER;
-    let end = start.checked_add(usize::try_from(word(6)).ok()?)?;
-    let op = Op {
-        code: header[0],
-        aux: header[1],
-        span: word(2),
-        text: bytes.get(start..end)?,
-    };
-    Some((op, end))
 }
 
 fn input_token(inputs: &[InputToken], index: u32) -> &InputToken {
@@ -285,8 +231,8 @@ fn new_ident(text: &str, span: Span) -> Ident {
 
 fn new_punct(op: &Op<'_>, span: Span) -> Punct {
     let spacing = match op.aux {
-        0 => Spacing::Alone,
-        1 => Spacing::Joint,
+        SPACING_ALONE => Spacing::Alone,
+        SPACING_JOINT => Spacing::Joint,
         _ => panic!("{}", MALFORMED),
     };
     let mut chars = op.text().chars();
@@ -316,10 +262,10 @@ fn rebuild(ops: &[u8], inputs: &[InputToken]) -> TokenStream {
         span: Span::call_site(),
         trees: Vec::new(),
     }];
-    let mut pos = 0;
-    while pos < ops.len() {
-        let (op, next) = read_op(ops, pos).expect(MALFORMED);
-        pos = next;
+    let mut rest = ops;
+    while !rest.is_empty() {
+        let (op, next) = read_op(rest).expect(MALFORMED);
+        rest = next;
         let tree = match op.code {
             OP_IDENT => TokenTree::Ident(new_ident(op.text(), span_of(inputs, op.span))),
             OP_PUNCT => TokenTree::Punct(new_punct(&op, span_of(inputs, op.span))),

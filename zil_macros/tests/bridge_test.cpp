@@ -17,15 +17,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Appends one input record: kind, aux, size (u32 LE), text.
-void put_record(Bytes& out, std::uint8_t kind, std::uint8_t aux, std::string_view text) {
-  out.push_back(kind);
-  out.push_back(aux);
-  const auto size = static_cast<std::uint32_t>(text.size());
-  for (unsigned i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(size >> (8 * i)));
-  out.insert(out.end(), text.begin(), text.end());
-}
-
 // A record as the Rust side writes it, named for readable tables.
 struct Record {
   std::uint8_t kind;
@@ -33,39 +24,23 @@ struct Record {
   std::string text;
 };
 
-Record ident(std::string text) { return {0, 0, std::move(text)}; }
-Record punct(std::string text, std::uint8_t spacing = 0) { return {1, spacing, std::move(text)}; }
-Record literal(std::string text) { return {2, 0, std::move(text)}; }
-Record open(std::uint8_t delimiter) { return {3, delimiter, ""}; }
-Record close(std::uint8_t delimiter) { return {4, delimiter, ""}; }
+constexpr std::uint8_t code(TokenKind kind) { return static_cast<std::uint8_t>(kind); }
+
+Record ident(std::string text) { return {code(TokenKind::Ident), 0, std::move(text)}; }
+Record punct(std::string text, std::uint8_t spacing = 0) {
+  return {code(TokenKind::Punct), spacing, std::move(text)};
+}
+Record literal(std::string text) { return {code(TokenKind::Literal), 0, std::move(text)}; }
+Record open(std::uint8_t delimiter) { return {code(TokenKind::Open), delimiter, ""}; }
+Record close(std::uint8_t delimiter) { return {code(TokenKind::Close), delimiter, ""}; }
 
 Bytes encode(const std::vector<Record>& records) {
   Bytes out;
-  for (const Record& r : records) put_record(out, r.kind, r.aux, r.text);
+  for (const Record& r : records) wire::put_record(out, r.kind, r.aux, r.text);
   return out;
 }
 
-// The input buffer the Rust bridge would write for `tokens`.
-Bytes encode(const TokenBuffer& tokens) {
-  Bytes out;
-  for (const Token& t : tokens.tokens()) {
-    switch (t.kind) {
-      case TokenKind::Ident:
-      case TokenKind::Literal:
-        put_record(out, static_cast<std::uint8_t>(t.kind), 0, tokens.text(t));
-        break;
-      case TokenKind::Punct:
-        put_record(out, 1, static_cast<std::uint8_t>(t.spacing), std::string_view(&t.punct, 1));
-        break;
-      case TokenKind::Open:
-      case TokenKind::Close:
-        put_record(out, static_cast<std::uint8_t>(t.kind), static_cast<std::uint8_t>(t.delimiter),
-                   {});
-        break;
-    }
-  }
-  return out;
-}
+Bytes encode(const TokenBuffer& tokens) { return encode_input(tokens); }
 
 // The tokens as words, e.g. `ident:r#x punct:=j open:(@3 close:(@2`; a
 // group delimiter shows its partner's index.

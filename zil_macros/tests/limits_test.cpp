@@ -145,13 +145,7 @@ TEST(Limits, AMillionLevelsThroughTheLexer) {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void put_record(Bytes& out, std::uint8_t kind, std::uint8_t aux, std::string_view text = {}) {
-  out.push_back(kind);
-  out.push_back(aux);
-  const auto size = static_cast<std::uint32_t>(text.size());
-  for (unsigned i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(size >> (8 * i)));
-  out.insert(out.end(), text.begin(), text.end());
-}
+using wire::put_record;
 
 // What zil_macros_expand answered: its status and its buffer's bytes.
 struct Answer {
@@ -174,13 +168,13 @@ Answer call_bridge(MacroKind kind, const Bytes& input, StageHook* hook = nullptr
 // the groups are left open when `closed` is false.
 Bytes deep_buffer(std::size_t levels, bool closed) {
   Bytes input;
-  put_record(input, 2, 0, "\"k\"");
-  put_record(input, 1, 1, "=");
-  put_record(input, 1, 0, ">");
-  for (std::size_t i = 0; i < levels; ++i) put_record(input, 3, 0);
-  put_record(input, 2, 0, "1");
+  put_record(input, TokenKind::Literal, 0, "\"k\"");
+  put_record(input, TokenKind::Punct, 1, "=");
+  put_record(input, TokenKind::Punct, 0, ">");
+  for (std::size_t i = 0; i < levels; ++i) put_record(input, TokenKind::Open, 0);
+  put_record(input, TokenKind::Literal, 0, "1");
   if (closed) {
-    for (std::size_t i = 0; i < levels; ++i) put_record(input, 4, 0);
+    for (std::size_t i = 0; i < levels; ++i) put_record(input, TokenKind::Close, 0);
   }
   return input;
 }
@@ -276,25 +270,8 @@ class FaultAt final : public StageHook {
 Bytes body_buffer(std::string_view text) {
   LexResult lexed = lex(text);
   EXPECT_TRUE(lexed.ok());
-  Bytes out;
-  if (!lexed.ok()) return out;
-  const TokenBuffer& tokens = lexed.source->tokens;
-  for (const Token& t : tokens.tokens()) {
-    switch (t.kind) {
-      case TokenKind::Ident:
-      case TokenKind::Literal:
-        put_record(out, static_cast<std::uint8_t>(t.kind), 0, tokens.text(t));
-        break;
-      case TokenKind::Punct:
-        put_record(out, 1, static_cast<std::uint8_t>(t.spacing), std::string_view(&t.punct, 1));
-        break;
-      case TokenKind::Open:
-      case TokenKind::Close:
-        put_record(out, static_cast<std::uint8_t>(t.kind), static_cast<std::uint8_t>(t.delimiter));
-        break;
-    }
-  }
-  return out;
+  if (!lexed.ok()) return {};
+  return encode_input(lexed.source->tokens);
 }
 
 // No exception leaves the bridge, wherever it is raised: the invocation fails
