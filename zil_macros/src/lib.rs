@@ -74,6 +74,7 @@ extern "C" {
         input_size: usize,
         out: *mut ZilBuffer,
     ) -> u32;
+    fn zil_macros_source_runs(ops: *const u8, size: usize, out: *mut ZilBuffer) -> u32;
     fn zil_macros_free(buffer: *mut ZilBuffer);
 }
 
@@ -81,65 +82,80 @@ const MALFORMED: &str = "zil: malformed expansion from the engine";
 
 fn expand(kind: u32, input: TokenStream) -> TokenStream {
     let (bytes, inputs) = flatten(input);
-    let mut out = ZilBuffer {
+    let mut answer = Answer(ZilBuffer {
         data: std::ptr::null_mut(),
         size: 0,
-    };
+    });
     // SAFETY: `bytes` stays alive and unchanged for the call and holds
-    // `bytes.len()` bytes; `out` is a valid, writable ZilBuffer. The engine
-    // reads only the input, writes only `out`, and lets no C++ exception out.
-    let status = unsafe { zil_macros_expand(kind, bytes.as_ptr(), bytes.len(), &mut out) };
-    let answer = take(&mut out);
+    // `bytes.len()` bytes; `answer.0` is a valid, writable ZilBuffer. The
+    // engine reads only the input, writes only the buffer, and lets no C++
+    // exception out.
+    let status = unsafe { zil_macros_expand(kind, bytes.as_ptr(), bytes.len(), &mut answer.0) };
+    drop(bytes);
     match status {
-        STATUS_EXPANDED => rebuild(&answer, &inputs),
-        STATUS_FAILED => panic!("{}", String::from_utf8_lossy(&answer)),
+        STATUS_EXPANDED => rebuild(answer.bytes(), &inputs),
+        STATUS_FAILED => panic!("{}", String::from_utf8_lossy(answer.bytes())),
         _ => panic!("{}", MALFORMED),
     }
 }
 
-// Copies the engine's answer and releases the engine's buffer.
-fn take(buffer: &mut ZilBuffer) -> Vec<u8> {
-    let bytes = if buffer.data.is_null() || buffer.size == 0 {
-        Vec::new()
-    } else {
+// The engine's answer, released when dropped (also when rebuilding panics).
+struct Answer(ZilBuffer);
+
+impl Answer {
+    fn bytes(&self) -> &[u8] {
+        if self.0.data.is_null() || self.0.size == 0 {
+            return &[];
+        }
         // SAFETY: zil_macros_expand left `data` pointing at `size` initialised
         // bytes, valid until zil_macros_free.
-        unsafe { std::slice::from_raw_parts(buffer.data, buffer.size) }.to_vec()
-    };
-    // SAFETY: the buffer was filled by zil_macros_expand and is released once.
-    unsafe { zil_macros_free(buffer) };
-    bytes
+        unsafe { std::slice::from_raw_parts(self.0.data, self.0.size) }
+    }
 }
 
-// An input token by its flat index: a tree, or one delimiter of a group.
+impl Drop for Answer {
+    fn drop(&mut self) {
+        // SAFETY: the buffer was filled by zil_macros_expand (or is still
+        // empty) and is released once.
+        unsafe { zil_macros_free(&mut self.0) };
+    }
+}
+
+// An input token by its flat index: a tree, or one delimiter of a group (the
+// Open holds the group, the Close the span of its closing delimiter).
 enum InputToken {
     Tree(TokenTree),
     Open(Group),
-    Close(Group),
+    Close(Span),
 }
 
 // Writes one record per token (a group as Open, its contents, Close) and keeps
 // the original trees by index. Iterative, so deeply nested input cannot
-// overflow the stack.
+// overflow the stack. Each group costs one call into the compiler for its
+// stream and one for its trees; every other token is read on this side.
 fn flatten(input: TokenStream) -> (Vec<u8>, Vec<InputToken>) {
     let mut bytes = Vec::new();
     let mut inputs = Vec::new();
-    let mut stack = vec![(input.into_iter(), None::<Group>)];
-    while let Some((trees, _)) = stack.last_mut() {
+    // The trees of each open group, with its delimiter code and close span.
+    let mut stack = vec![(input.into_iter(), 0, None)];
+    while let Some((trees, _, _)) = stack.last_mut() {
         match trees.next() {
             Some(TokenTree::Group(group)) => {
-                record(&mut bytes, INPUT_OPEN, delimiter_code(&group), b"");
-                inputs.push(InputToken::Open(group.clone()));
-                stack.push((group.stream().into_iter(), Some(group)));
+                let code = delimiter_code(&group);
+                put_record_header(&mut bytes, INPUT_OPEN, code, 0);
+                let trees = group.stream().into_iter();
+                let close = group.span_close();
+                inputs.push(InputToken::Open(group));
+                stack.push((trees, code, Some(close)));
             }
             Some(tree) => {
                 record_tree(&mut bytes, &tree);
                 inputs.push(InputToken::Tree(tree));
             }
             None => {
-                if let Some((_, Some(group))) = stack.pop() {
-                    record(&mut bytes, INPUT_CLOSE, delimiter_code(&group), b"");
-                    inputs.push(InputToken::Close(group));
+                if let Some((_, code, Some(close))) = stack.pop() {
+                    put_record_header(&mut bytes, INPUT_CLOSE, code, 0);
+                    inputs.push(InputToken::Close(close));
                 }
             }
         }
@@ -149,7 +165,7 @@ fn flatten(input: TokenStream) -> (Vec<u8>, Vec<InputToken>) {
 
 fn record_tree(bytes: &mut Vec<u8>, tree: &TokenTree) {
     match tree {
-        TokenTree::Ident(ident) => record(bytes, INPUT_IDENT, 0, ident.to_string().as_bytes()),
+        TokenTree::Ident(ident) => record_text(bytes, INPUT_IDENT, ident),
         TokenTree::Punct(punct) => {
             let spacing = match punct.spacing() {
                 Spacing::Alone => SPACING_ALONE,
@@ -157,19 +173,25 @@ fn record_tree(bytes: &mut Vec<u8>, tree: &TokenTree) {
             };
             let mut utf8 = [0; 4];
             let text = punct.as_char().encode_utf8(&mut utf8);
-            record(bytes, INPUT_PUNCT, spacing, text.as_bytes());
+            let size = text.len() as u32;
+            put_record_header(bytes, INPUT_PUNCT, spacing, size);
+            bytes.extend_from_slice(text.as_bytes());
         }
-        TokenTree::Literal(literal) => {
-            record(bytes, INPUT_LITERAL, 0, literal.to_string().as_bytes());
-        }
+        TokenTree::Literal(literal) => record_text(bytes, INPUT_LITERAL, literal),
         TokenTree::Group(_) => unreachable!("groups are flattened by the caller"),
     }
 }
 
-fn record(bytes: &mut Vec<u8>, kind: u8, aux: u8, text: &[u8]) {
-    let size = u32::try_from(text.len()).expect("zil: token text longer than 4 GiB");
-    put_record_header(bytes, kind, aux, size);
-    bytes.extend_from_slice(text);
+// A record whose text is the token as it displays, written straight into the
+// buffer (no string per token); the size is filled in afterwards.
+fn record_text(bytes: &mut Vec<u8>, kind: u8, token: &dyn std::fmt::Display) {
+    use std::io::Write;
+    let header = bytes.len();
+    put_record_header(bytes, kind, 0, 0);
+    let start = bytes.len();
+    write!(bytes, "{token}").expect("writing to a Vec cannot fail");
+    let size = u32::try_from(bytes.len() - start).expect("zil: token text longer than 4 GiB");
+    bytes[header + 2..start].copy_from_slice(&size.to_le_bytes());
 }
 
 fn delimiter_code(group: &Group) -> u8 {
@@ -211,14 +233,15 @@ fn span_of(inputs: &[InputToken], reference: u32) -> Span {
     match input_token(inputs, reference) {
         InputToken::Tree(tree) => tree.span(),
         InputToken::Open(group) => group.span(),
-        InputToken::Close(group) => group.span_close(),
+        InputToken::Close(span) => *span,
     }
 }
 
 fn copy_of(inputs: &[InputToken], index: u32) -> TokenTree {
     match input_token(inputs, index) {
         InputToken::Tree(tree) => tree.clone(),
-        InputToken::Open(group) | InputToken::Close(group) => TokenTree::Group(group.clone()),
+        InputToken::Open(group) => TokenTree::Group(group.clone()),
+        InputToken::Close(_) => panic!("{}", MALFORMED),
     }
 }
 
@@ -229,16 +252,19 @@ fn new_ident(text: &str, span: Span) -> Ident {
     }
 }
 
-fn new_punct(op: &Op<'_>, span: Span) -> Punct {
-    let spacing = match op.aux {
+fn spacing_from_code(code: u8) -> Spacing {
+    match code {
         SPACING_ALONE => Spacing::Alone,
         SPACING_JOINT => Spacing::Joint,
         _ => panic!("{}", MALFORMED),
-    };
+    }
+}
+
+fn new_punct(op: &Op<'_>, span: Span) -> Punct {
     let mut chars = op.text().chars();
     let c = chars.next().expect(MALFORMED);
     assert!(chars.next().is_none(), "{}", MALFORMED);
-    let mut punct = Punct::new(c, spacing);
+    let mut punct = Punct::new(c, spacing_from_code(op.aux));
     punct.set_span(span);
     punct
 }
@@ -248,24 +274,115 @@ fn new_literal(mut literal: Literal, span: Span) -> Literal {
     literal
 }
 
-// A group being rebuilt: its delimiter, its span and the trees so far.
+// A group being rebuilt: its delimiter, its span and its contents so far,
+// trees not yet joined and the streams before them.
 struct OpenGroup {
     delimiter: Delimiter,
     span: Span,
     trees: Vec<TokenTree>,
+    streams: Vec<TokenStream>,
+}
+
+impl OpenGroup {
+    fn new(delimiter: Delimiter, span: Span) -> OpenGroup {
+        OpenGroup {
+            delimiter,
+            span,
+            trees: Vec::new(),
+            streams: Vec::new(),
+        }
+    }
+
+    fn push_stream(&mut self, stream: TokenStream) {
+        if !self.trees.is_empty() {
+            self.streams.push(self.trees.drain(..).collect());
+        }
+        self.streams.push(stream);
+    }
+
+    // The contents as one stream: one call for the trees, one more to join
+    // them with the streams before them.
+    fn into_stream(mut self) -> TokenStream {
+        if self.streams.is_empty() {
+            return self.trees.into_iter().collect();
+        }
+        if !self.trees.is_empty() {
+            self.streams.push(self.trees.into_iter().collect());
+        }
+        if self.streams.len() == 1 {
+            return self.streams.pop().expect("one stream");
+        }
+        self.streams.into_iter().collect()
+    }
+}
+
+// The source runs of an expansion: the byte range of its operations that
+// each replaces, and the Rust source to hand to the compiler for them.
+struct Run<'a> {
+    begin: usize,
+    end: usize,
+    source: &'a str,
+}
+
+fn read_runs(mut bytes: &[u8]) -> Vec<Run<'_>> {
+    let mut runs = Vec::new();
+    while !bytes.is_empty() {
+        assert!(bytes.len() >= RUN_HEADER_SIZE, "{}", MALFORMED);
+        let (header, rest) = bytes.split_at(RUN_HEADER_SIZE);
+        let word = |at: usize| {
+            u32::from_le_bytes([header[at], header[at + 1], header[at + 2], header[at + 3]])
+                as usize
+        };
+        let (begin, end, size) = (word(0), word(4), word(8));
+        assert!(rest.len() >= size && begin <= end, "{}", MALFORMED);
+        let (source, rest) = rest.split_at(size);
+        let source = std::str::from_utf8(source).expect(MALFORMED);
+        runs.push(Run { begin, end, source });
+        bytes = rest;
+    }
+    runs
+}
+
+// The engine's source runs for these operations (bridge.h, find_source_runs).
+fn source_runs(ops: &[u8]) -> Answer {
+    let mut answer = Answer(ZilBuffer {
+        data: std::ptr::null_mut(),
+        size: 0,
+    });
+    // SAFETY: `ops` holds `ops.len()` bytes that stay alive for the call;
+    // `answer.0` is a valid, writable ZilBuffer. No C++ exception leaves.
+    let status = unsafe { zil_macros_source_runs(ops.as_ptr(), ops.len(), &mut answer.0) };
+    if status != STATUS_EXPANDED {
+        panic!("{}", String::from_utf8_lossy(answer.bytes()));
+    }
+    answer
 }
 
 // Replays the engine's operations; the bottom of the stack is the expansion.
+//
+// Every call into the compiler's token API is a round trip through its
+// proc-macro server, and this crate runs unoptimised in users' debug builds,
+// so the rebuild makes as few calls as it can: identifiers and punctuation
+// are made on this side (no call), each group's trees become its stream in
+// one call, and the runs of created tokens the engine marks (the
+// displacement pairs, say) are handed over as Rust source in one
+// `TokenStream::from_str` each, which gives every token the call-site span
+// that created tokens carry.
 fn rebuild(ops: &[u8], inputs: &[InputToken]) -> TokenStream {
-    let mut stack = vec![OpenGroup {
-        delimiter: Delimiter::None,
-        span: Span::call_site(),
-        trees: Vec::new(),
-    }];
-    let mut rest = ops;
-    while !rest.is_empty() {
-        let (op, next) = read_op(rest).expect(MALFORMED);
-        rest = next;
+    let runs_answer = source_runs(ops);
+    let runs = read_runs(runs_answer.bytes());
+    let mut next_run = runs.iter().peekable();
+    let mut stack = vec![OpenGroup::new(Delimiter::None, Span::call_site())];
+    let mut pos = 0;
+    while pos < ops.len() {
+        if let Some(run) = next_run.next_if(|run| run.begin == pos) {
+            let stream: TokenStream = run.source.parse().expect(MALFORMED);
+            stack.last_mut().expect(MALFORMED).push_stream(stream);
+            pos = run.end;
+            continue;
+        }
+        let (op, rest) = read_op(&ops[pos..]).expect(MALFORMED);
+        pos = ops.len() - rest.len();
         let tree = match op.code {
             OP_IDENT => TokenTree::Ident(new_ident(op.text(), span_of(inputs, op.span))),
             OP_PUNCT => TokenTree::Punct(new_punct(&op, span_of(inputs, op.span))),
@@ -278,18 +395,16 @@ fn rebuild(ops: &[u8], inputs: &[InputToken]) -> TokenStream {
                 TokenTree::Literal(new_literal(literal, span_of(inputs, op.span)))
             }
             OP_OPEN => {
-                stack.push(OpenGroup {
-                    delimiter: delimiter_from_code(op.aux),
-                    span: span_of(inputs, op.span),
-                    trees: Vec::new(),
-                });
+                let span = span_of(inputs, op.span);
+                stack.push(OpenGroup::new(delimiter_from_code(op.aux), span));
                 continue;
             }
             OP_CLOSE => {
                 assert!(stack.len() > 1, "{}", MALFORMED);
                 let open = stack.pop().expect(MALFORMED);
-                let mut group = Group::new(open.delimiter, open.trees.into_iter().collect());
-                group.set_span(open.span);
+                let (delimiter, span) = (open.delimiter, open.span);
+                let mut group = Group::new(delimiter, open.into_stream());
+                group.set_span(span);
                 TokenTree::Group(group)
             }
             OP_COPY => copy_of(inputs, op.span),
@@ -297,6 +412,10 @@ fn rebuild(ops: &[u8], inputs: &[InputToken]) -> TokenStream {
         };
         stack.last_mut().expect(MALFORMED).trees.push(tree);
     }
-    assert!(stack.len() == 1, "{}", MALFORMED);
-    stack.pop().expect(MALFORMED).trees.into_iter().collect()
+    assert!(
+        stack.len() == 1 && next_run.next().is_none(),
+        "{}",
+        MALFORMED
+    );
+    stack.pop().expect(MALFORMED).into_stream()
 }

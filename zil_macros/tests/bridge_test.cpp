@@ -304,5 +304,166 @@ TEST(ZilMacrosExpand, SameInputGivesSameBytes) {
   EXPECT_EQ(call_expand(0, input).bytes, first.bytes);
 }
 
+// Checks that the source of every run lexes back to exactly the operations it
+// replaces (kind, text, spacing, delimiter, all at the call site) and that
+// the runs lie on operation boundaries, in order. Returns the runs.
+std::vector<SourceRun> checked_runs(const Bytes& ops) {
+  const std::vector<SourceRun> runs = find_source_runs(ops.data(), ops.size());
+  std::size_t previous_end = 0;
+  for (const SourceRun& run : runs) {
+    EXPECT_LE(previous_end, run.begin);
+    EXPECT_LT(run.begin, run.end);
+    EXPECT_LE(run.end, ops.size());
+    previous_end = run.end;
+    LexResult lexed = lex(run.source);
+    EXPECT_TRUE(lexed.ok()) << run.source;
+    if (!lexed.ok()) continue;
+    const TokenBuffer& tokens = lexed.source->tokens;
+    OutputReader reader(ops.data() + run.begin, run.end - run.begin);
+    OutputToken op;
+    std::uint32_t i = 0;
+    while (reader.next(op)) {
+      SCOPED_TRACE("token " + std::to_string(i) + " of " + run.source.substr(0, 40));
+      if (i >= tokens.size()) {
+        ADD_FAILURE() << "the source holds fewer tokens than the run";
+        break;
+      }
+      const Token& t = tokens[i++];
+      EXPECT_TRUE(op.span == kCallSite || op.op == OutputOp::Close);
+      switch (op.op) {
+        case OutputOp::Ident:
+          EXPECT_EQ(t.kind, TokenKind::Ident);
+          EXPECT_EQ(tokens.text(t), op.text);
+          break;
+        case OutputOp::Literal:
+          EXPECT_EQ(t.kind, TokenKind::Literal);
+          EXPECT_EQ(tokens.text(t), op.text);
+          break;
+        case OutputOp::Punct:
+          EXPECT_EQ(t.kind, TokenKind::Punct);
+          EXPECT_EQ(std::string_view(&t.punct, 1), op.text);
+          EXPECT_EQ(t.spacing, Spacing::Alone);
+          EXPECT_EQ(static_cast<std::uint8_t>(t.spacing), op.aux);
+          break;
+        case OutputOp::Open:
+          EXPECT_EQ(t.kind, TokenKind::Open);
+          EXPECT_EQ(static_cast<std::uint8_t>(t.delimiter), op.aux);
+          break;
+        case OutputOp::Close:
+          EXPECT_EQ(t.kind, TokenKind::Close);
+          break;
+        case OutputOp::String:
+        case OutputOp::Copy:
+          ADD_FAILURE() << "a string or a copy in a source run";
+          break;
+      }
+    }
+    EXPECT_EQ(reader.position(), run.end - run.begin) << "the run ends inside an operation";
+    EXPECT_EQ(i, tokens.size()) << "the source holds more tokens than the run";
+  }
+  return runs;
+}
+
+std::string many_entries(std::size_t n, bool map) {
+  std::string body;
+  for (std::size_t i = 0; i < n; ++i) {
+    body += "\"k" + std::to_string(i) + "\"";
+    if (map) body += " => (" + std::to_string(i) + ", -1)";
+    body += ", ";
+  }
+  return body;
+}
+
+// The displacement pairs (and an ordered map's indices) go over as source;
+// keys and values, which are copies, never do.
+TEST(SourceRuns, CoverTheCreatedRowsAndLexBackToTheirOperations) {
+  const struct {
+    MacroKind kind;
+    std::string body;
+  } cases[] = {
+      {MacroKind::Map, many_entries(50, true)},
+      {MacroKind::OrderedMap, many_entries(50, true)},
+      {MacroKind::Set, many_entries(50, false)},
+      {MacroKind::OrderedSet, many_entries(200, false)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body.substr(0, 30));
+    LexResult lexed = lex(c.body);
+    ASSERT_TRUE(lexed.ok());
+    Answer answer = call_expand(static_cast<std::uint32_t>(c.kind), encode(lexed.source->tokens));
+    ASSERT_EQ(answer.status, kExpanded);
+    const std::vector<SourceRun> runs = checked_runs(answer.bytes);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].source.rfind("key : ", 0), 0u) << runs[0].source.substr(0, 40);
+    EXPECT_NE(runs[0].source.find("disps : & [ ( "), std::string::npos);
+  }
+}
+
+// What may not be written as source stays out of every run: an empty table
+// saves no calls, a compile error's tokens carry input spans and a string.
+TEST(SourceRuns, NoneWhereSourceWouldNotSaveCallsOrKeepTheTokens) {
+  for (const char* body : {"", "\"a\" => 1, \"a\" => 2", "x"}) {
+    SCOPED_TRACE(body);
+    LexResult lexed = lex(body);
+    ASSERT_TRUE(lexed.ok());
+    Answer answer = call_expand(0, encode(lexed.source->tokens));
+    ASSERT_EQ(answer.status, kExpanded);
+    EXPECT_TRUE(checked_runs(answer.bytes).empty());
+  }
+}
+
+// Tokens whose source would lex to something else break a run: a joint mark,
+// `'`, a negative literal, a string, an invisible group, an input span.
+TEST(SourceRuns, StopAtTokensThatDoNotLexBack) {
+  // Three groups with a literal each: worth a run on their own.
+  const auto three_groups = [](OutputWriter& out) {
+    for (int i = 0; i < 3; ++i) {
+      out.open(Delimiter::Paren);
+      out.literal("1u8");
+      out.close();
+    }
+  };
+  const struct {
+    const char* name;
+    void (*breaker)(OutputWriter&);
+  } cases[] = {
+      {"joint mark", [](OutputWriter& out) { out.punct(':', Spacing::Joint); }},
+      {"quote", [](OutputWriter& out) { out.punct('\'', Spacing::Alone); }},
+      {"negative literal", [](OutputWriter& out) { out.literal("-1i8"); }},
+      {"float literal", [](OutputWriter& out) { out.literal("1.5"); }},
+      {"string", [](OutputWriter& out) { out.string("a"); }},
+      {"input span", [](OutputWriter& out) { out.ident("x", 0); }},
+      {"copy", [](OutputWriter& out) { out.copy(0); }},
+      {"invisible group",
+       [](OutputWriter& out) {
+         out.open(Delimiter::None);
+         out.close();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OutputWriter out;
+    out.open(Delimiter::Bracket);
+    three_groups(out);
+    c.breaker(out);
+    three_groups(out);
+    out.close();
+    const std::vector<SourceRun> runs = checked_runs(out.bytes());
+    // The two sides of the breaker, never the bracket around it.
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].source, "( 1u8 ) ( 1u8 ) ( 1u8 ) ");
+    EXPECT_EQ(runs[1].source, "( 1u8 ) ( 1u8 ) ( 1u8 ) ");
+  }
+  // Without a breaker the whole bracket is one run.
+  OutputWriter out;
+  out.open(Delimiter::Bracket);
+  three_groups(out);
+  three_groups(out);
+  out.close();
+  const std::vector<SourceRun> runs = checked_runs(out.bytes());
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].source, "[ ( 1u8 ) ( 1u8 ) ( 1u8 ) ( 1u8 ) ( 1u8 ) ( 1u8 ) ] ");
+}
+
 }  // namespace
 }  // namespace zil
