@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "output.h"
+#include "result.h"
 #include "tokens.h"
 #include "wire.h"
 
@@ -21,12 +23,7 @@ struct DecodeError {
   std::size_t offset = 0;
 };
 
-struct DecodeResult {
-  std::optional<TokenBuffer> tokens;
-  DecodeError error;
-
-  bool ok() const { return tokens.has_value(); }
-};
+using DecodeResult = Result<TokenBuffer, DecodeError>;
 
 // Decodes and validates an input buffer. Any malformed or truncated buffer is
 // an error value; no byte outside [data, data + size) is read.
@@ -35,6 +32,11 @@ DecodeResult decode_input(const std::uint8_t* data, std::size_t size);
 // The input buffer the Rust bridge writes for these tokens: the inverse of
 // decode_input, for tests, fuzz seeds and tools.
 std::vector<std::uint8_t> encode_input(const TokenBuffer& tokens);
+
+// `::core::compile_error!{"message"}`, the expansion of a rejected body: the
+// path and `!` on the error's start, the brace group and its string on its
+// end, so the diagnostic covers the run. Only the bridge writes it.
+OutputWriter compile_error_tokens(const Error& error);
 
 // A run of created tokens that the Rust bridge hands to the compiler as Rust
 // source in one `TokenStream::from_str` call instead of building its trees one

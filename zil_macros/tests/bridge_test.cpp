@@ -100,8 +100,8 @@ TEST(DecodeInput, AcceptsWellFormedBuffers) {
   for (const ValidCase& c : cases) {
     const Bytes bytes = encode(c.records);
     DecodeResult result = decode_input(bytes.data(), bytes.size());
-    ASSERT_TRUE(result.ok()) << c.name << ": " << result.error.message;
-    EXPECT_EQ(describe(*result.tokens), c.tokens) << c.name;
+    ASSERT_TRUE(result.ok()) << c.name << ": " << result.error().message;
+    EXPECT_EQ(describe(*result), c.tokens) << c.name;
   }
 }
 
@@ -111,8 +111,8 @@ TEST(DecodeInput, LexedSourceRoundTrips) {
   ASSERT_TRUE(lexed.ok()) << lexed.error.message;
   const Bytes bytes = encode(lexed.source->tokens);
   DecodeResult result = decode_input(bytes.data(), bytes.size());
-  ASSERT_TRUE(result.ok()) << result.error.message;
-  EXPECT_EQ(describe(*result.tokens), describe(lexed.source->tokens));
+  ASSERT_TRUE(result.ok()) << result.error().message;
+  EXPECT_EQ(describe(*result), describe(lexed.source->tokens));
 }
 
 struct MalformedCase {
@@ -181,8 +181,8 @@ TEST(DecodeInput, RejectsMalformedBuffers) {
   for (const MalformedCase& c : cases) {
     DecodeResult result = decode_input(c.bytes.data(), c.bytes.size());
     ASSERT_FALSE(result.ok()) << c.name;
-    EXPECT_EQ(result.error.message, c.message) << c.name;
-    EXPECT_EQ(result.error.offset, c.offset) << c.name;
+    EXPECT_EQ(result.error().message, c.message) << c.name;
+    EXPECT_EQ(result.error().offset, c.offset) << c.name;
   }
 }
 
@@ -201,7 +201,7 @@ TEST(DecodeInput, NullDataIsOnlyValidWhenEmpty) {
   EXPECT_TRUE(decode_input(nullptr, 0).ok());
   DecodeResult result = decode_input(nullptr, 6);
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error.message, "no input bytes");
+  EXPECT_EQ(result.error().message, "no input bytes");
 }
 
 // The answer of zil_macros_expand, copied out and released.
@@ -259,7 +259,8 @@ TEST(ZilMacrosExpand, ToleratesNullPointers) {
 }
 
 // The bridge numbers the macros 0 to 3 in registration order and hands over
-// exactly what the pipeline produced, for structures and for compile errors.
+// exactly what the pipeline produced: the structure, or for a rejected body
+// the compile error that reports it.
 TEST(ZilMacrosExpand, ReturnsThePipelineOutput) {
   struct Case {
     std::uint32_t number;
@@ -283,11 +284,14 @@ TEST(ZilMacrosExpand, ReturnsThePipelineOutput) {
     LexResult lexed = lex(c.body);
     ASSERT_TRUE(lexed.ok()) << c.body;
     const TokenBuffer& tokens = lexed.source->tokens;
-    Expansion expected = expand(c.kind, tokens);
-    ASSERT_TRUE(expected.ok) << c.body;
+    Expansion expanded = expand(c.kind, tokens);
+    ASSERT_EQ(expanded.failure(), nullptr) << c.body;
+    const OutputWriter expected = expanded.structure() != nullptr
+                                      ? *expanded.structure()
+                                      : compile_error_tokens(*expanded.rejection());
     Answer answer = call_expand(c.number, encode(tokens));
     EXPECT_EQ(answer.status, kExpanded) << c.body;
-    EXPECT_EQ(answer.bytes, expected.tokens.bytes()) << "kind " << c.number << ": " << c.body;
+    EXPECT_EQ(answer.bytes, expected.bytes()) << "kind " << c.number << ": " << c.body;
     if (c.structure == nullptr) continue;
     // `zil` `:` `:` <structure> ...
     const std::vector<OutputToken> ops = read_output(answer.bytes);

@@ -54,17 +54,16 @@ struct Diagnostic {
 };
 
 Diagnostic diagnostic_of(const Expansion& expansion) {
-  const std::vector<OutputToken> ops = read_output(expansion.tokens.bytes());
-  if (ops.size() != 10 || ops[5].text != "compile_error" || ops[8].op != OutputOp::String)
-    return {};
-  return Diagnostic{std::string(ops[8].text), ops[0].span};
+  const Error* error = expansion.rejection();
+  if (error == nullptr) return {};
+  return Diagnostic{error->message, error->start};
 }
 
 // Lexes and expands `text` as zil-expand does.
 Expansion expand_text(MacroKind kind, const std::string& text, TokenBuffer& tokens) {
   LexResult lexed = lex(text);
   EXPECT_TRUE(lexed.ok()) << lexed.error.message;
-  if (!lexed.ok()) return Expansion{};
+  if (!lexed.ok()) return Failure{"the body does not lex"};
   tokens = std::move(lexed.source->tokens);
   return expand(kind, tokens);
 }
@@ -99,7 +98,7 @@ TEST(Limits, NestingIsRefusedJustPastTheLimit) {
     SCOPED_TRACE(test.name);
     TokenBuffer tokens;
     Expansion expansion = expand_text(MacroKind::Map, test.body, tokens);
-    ASSERT_TRUE(expansion.ok) << expansion.failure;
+    ASSERT_EQ(expansion.failure(), nullptr) << expansion.failure()->text;
     Diagnostic got = diagnostic_of(expansion);
     if (test.error_at == kCallSite) {
       EXPECT_EQ(got.message, "") << "the body should expand";
@@ -138,7 +137,7 @@ TEST(Limits, AMillionLevelsThroughTheLexer) {
     SCOPED_TRACE(test.body.substr(0, 12));
     TokenBuffer tokens;
     Expansion expansion = expand_text(test.kind, test.body, tokens);
-    ASSERT_TRUE(expansion.ok);
+    ASSERT_EQ(expansion.failure(), nullptr);
     EXPECT_EQ(diagnostic_of(expansion).message, kTooDeep);
   }
 }
@@ -230,11 +229,12 @@ TEST(Limits, AMillionEntries) {
   for (std::size_t i = 0; i < kEntries; ++i) body += std::to_string(i) + "u32,";
   TokenBuffer tokens;
   Expansion expansion = expand_text(MacroKind::Set, body, tokens);
-  ASSERT_TRUE(expansion.ok) << expansion.failure;
+  ASSERT_EQ(expansion.failure(), nullptr) << expansion.failure()->text;
   EXPECT_EQ(diagnostic_of(expansion).message, "");
+  ASSERT_NE(expansion.structure(), nullptr);
   // Every key is copied into the expansion once.
   std::size_t copies = 0;
-  for (const OutputToken& op : read_output(expansion.tokens.bytes()))
+  for (const OutputToken& op : read_output(expansion.structure()->bytes()))
     copies += op.op == OutputOp::Copy;
   EXPECT_EQ(copies, kEntries);
 }
