@@ -274,40 +274,43 @@ fn new_literal(mut literal: Literal, span: Span) -> Literal {
     literal
 }
 
-// A group being rebuilt: its delimiter, its span and its contents so far,
-// trees not yet joined and the streams before them.
+// A group being rebuilt: its delimiter, its span, where its trees start in
+// the rebuild's one tree vector, and the streams before those trees.
 struct OpenGroup {
     delimiter: Delimiter,
     span: Span,
-    trees: Vec<TokenTree>,
+    first_tree: usize,
     streams: Vec<TokenStream>,
 }
 
 impl OpenGroup {
-    fn new(delimiter: Delimiter, span: Span) -> OpenGroup {
+    fn new(delimiter: Delimiter, span: Span, first_tree: usize) -> OpenGroup {
         OpenGroup {
             delimiter,
             span,
-            trees: Vec::new(),
+            first_tree,
             streams: Vec::new(),
         }
     }
 
-    fn push_stream(&mut self, stream: TokenStream) {
-        if !self.trees.is_empty() {
-            self.streams.push(self.trees.drain(..).collect());
+    fn push_stream(&mut self, trees: &mut Vec<TokenTree>, stream: TokenStream) {
+        if trees.len() > self.first_tree {
+            self.streams.push(trees.drain(self.first_tree..).collect());
         }
         self.streams.push(stream);
     }
 
-    // The contents as one stream: one call for the trees, one more to join
-    // them with the streams before them.
-    fn into_stream(mut self) -> TokenStream {
+    // The contents as one stream, taking the group's trees off `trees`: one
+    // call for the trees, one more to join them with the streams before them.
+    fn into_stream(mut self, trees: &mut Vec<TokenTree>) -> TokenStream {
+        let own = trees.drain(self.first_tree..);
         if self.streams.is_empty() {
-            return self.trees.into_iter().collect();
+            return own.collect();
         }
-        if !self.trees.is_empty() {
-            self.streams.push(self.trees.into_iter().collect());
+        if own.len() > 0 {
+            self.streams.push(own.collect());
+        } else {
+            drop(own);
         }
         if self.streams.len() == 1 {
             return self.streams.pop().expect("one stream");
@@ -372,50 +375,58 @@ fn rebuild(ops: &[u8], inputs: &[InputToken]) -> TokenStream {
     let runs_answer = source_runs(ops);
     let runs = read_runs(runs_answer.bytes());
     let mut next_run = runs.iter().peekable();
-    let mut stack = vec![OpenGroup::new(Delimiter::None, Span::call_site())];
+    let call_site = Span::call_site();
+    let span = |reference: u32| match reference {
+        CALL_SITE => call_site,
+        _ => span_of(inputs, reference),
+    };
+    // The trees of every open group, innermost last, and the groups.
+    let mut trees: Vec<TokenTree> = Vec::new();
+    let mut stack = vec![OpenGroup::new(Delimiter::None, call_site, 0)];
     let mut pos = 0;
     while pos < ops.len() {
         if let Some(run) = next_run.next_if(|run| run.begin == pos) {
             let stream: TokenStream = run.source.parse().expect(MALFORMED);
-            stack.last_mut().expect(MALFORMED).push_stream(stream);
+            let group = stack.last_mut().expect(MALFORMED);
+            group.push_stream(&mut trees, stream);
             pos = run.end;
             continue;
         }
         let (op, rest) = read_op(&ops[pos..]).expect(MALFORMED);
         pos = ops.len() - rest.len();
         let tree = match op.code {
-            OP_IDENT => TokenTree::Ident(new_ident(op.text(), span_of(inputs, op.span))),
-            OP_PUNCT => TokenTree::Punct(new_punct(&op, span_of(inputs, op.span))),
+            OP_IDENT => TokenTree::Ident(new_ident(op.text(), span(op.span))),
+            OP_PUNCT => TokenTree::Punct(new_punct(&op, span(op.span))),
             OP_LITERAL => {
                 let literal = op.text().parse::<Literal>().expect(MALFORMED);
-                TokenTree::Literal(new_literal(literal, span_of(inputs, op.span)))
+                TokenTree::Literal(new_literal(literal, span(op.span)))
             }
             OP_STRING => {
                 let literal = Literal::string(op.text());
-                TokenTree::Literal(new_literal(literal, span_of(inputs, op.span)))
+                TokenTree::Literal(new_literal(literal, span(op.span)))
             }
             OP_OPEN => {
-                let span = span_of(inputs, op.span);
-                stack.push(OpenGroup::new(delimiter_from_code(op.aux), span));
+                let delimiter = delimiter_from_code(op.aux);
+                stack.push(OpenGroup::new(delimiter, span(op.span), trees.len()));
                 continue;
             }
             OP_CLOSE => {
                 assert!(stack.len() > 1, "{}", MALFORMED);
                 let open = stack.pop().expect(MALFORMED);
-                let (delimiter, span) = (open.delimiter, open.span);
-                let mut group = Group::new(delimiter, open.into_stream());
-                group.set_span(span);
+                let (delimiter, group_span) = (open.delimiter, open.span);
+                let mut group = Group::new(delimiter, open.into_stream(&mut trees));
+                group.set_span(group_span);
                 TokenTree::Group(group)
             }
             OP_COPY => copy_of(inputs, op.span),
             _ => panic!("{}", MALFORMED),
         };
-        stack.last_mut().expect(MALFORMED).trees.push(tree);
+        trees.push(tree);
     }
     assert!(
         stack.len() == 1 && next_run.next().is_none(),
         "{}",
         MALFORMED
     );
-    stack.pop().expect(MALFORMED).into_stream()
+    stack.pop().expect(MALFORMED).into_stream(&mut trees)
 }
