@@ -4,7 +4,6 @@
 #include <cstring>
 #include <exception>
 #include <new>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -195,156 +194,6 @@ std::vector<std::uint8_t> encode_input(const TokenBuffer& tokens) {
   return out;
 }
 
-namespace {
-
-// One operation with what find_source_runs needs to know of it.
-struct RunNode {
-  OutputToken op;
-  std::size_t offset = 0;  // of the operation in the expansion
-  std::size_t end = 0;     // Open: the node after its Close; others: the next node
-  bool source = false;     // the token (an Open: its whole group) may be written as source
-};
-
-bool is_word(std::string_view text) {
-  if (text.substr(0, 2) == "r#") text.remove_prefix(2);
-  if (text.empty()) return false;
-  const auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  if (!alpha(text[0]) && text[0] != '_') return false;
-  for (char c : text) {
-    if (!alpha(c) && !digit(c) && c != '_') return false;
-  }
-  return true;
-}
-
-bool is_unsigned_number(std::string_view text) {
-  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
-  for (char c : text) {
-    const bool ok =
-        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    if (!ok) return false;
-  }
-  return true;
-}
-
-bool is_source_token(const OutputToken& t) {
-  if (t.span != kCallSite) return false;
-  switch (t.op) {
-    case OutputOp::Ident:
-      return is_word(t.text);
-    case OutputOp::Punct:
-      return t.aux == static_cast<std::uint8_t>(Spacing::Alone) && t.text.size() == 1 &&
-             t.text[0] != '\'' && is_punct_char(t.text[0]);
-    case OutputOp::Literal:
-      return is_unsigned_number(t.text);
-    case OutputOp::Open:
-      return t.aux <= static_cast<std::uint8_t>(Delimiter::Brace);
-    case OutputOp::String:
-    case OutputOp::Close:
-    case OutputOp::Copy:
-      return false;
-  }
-  return false;
-}
-
-// The nodes of an expansion, with group ends and what may be written as
-// source; nothing when the operations do not nest.
-std::optional<std::vector<RunNode>> run_nodes(const std::uint8_t* ops, std::size_t size) {
-  std::vector<RunNode> nodes;
-  std::vector<std::size_t> open;
-  OutputReader reader(ops, size);
-  RunNode node;
-  node.offset = reader.position();
-  while (reader.next(node.op)) {
-    const std::size_t index = nodes.size();
-    node.end = index + 1;
-    node.source = is_source_token(node.op);
-    if (node.op.op == OutputOp::Close) {
-      if (open.empty()) return std::nullopt;
-      RunNode& group = nodes[open.back()];
-      open.pop_back();
-      group.end = index + 1;
-    }
-    if (node.op.op == OutputOp::Open) open.push_back(index);
-    nodes.push_back(node);
-    node.offset = reader.position();
-  }
-  if (!open.empty()) return std::nullopt;
-  // A group qualifies when everything inside it does. Inner groups end before
-  // outer ones, so one backward pass settles them first.
-  for (std::size_t i = nodes.size(); i-- > 0;) {
-    RunNode& group = nodes[i];
-    if (group.op.op != OutputOp::Open || !group.source) continue;
-    for (std::size_t k = i + 1; k + 1 < group.end && group.source; k = nodes[k].end)
-      group.source = nodes[k].source;
-  }
-  return nodes;
-}
-
-constexpr std::size_t kRunMinCalls = 3;
-
-void append_source(std::string& source, const std::vector<RunNode>& nodes, std::size_t begin,
-                   std::size_t end) {
-  static constexpr const char* kOpen[] = {"( ", "[ ", "{ "};
-  static constexpr const char* kClose[] = {") ", "] ", "} "};
-  std::vector<std::uint8_t> delimiters;
-  for (std::size_t k = begin; k < end; ++k) {
-    const OutputToken& t = nodes[k].op;
-    if (t.op == OutputOp::Open) {
-      source += kOpen[t.aux];
-      delimiters.push_back(t.aux);
-    } else if (t.op == OutputOp::Close) {
-      source += kClose[delimiters.back()];
-      delimiters.pop_back();
-    } else {
-      source.append(t.text);
-      source += ' ';
-    }
-  }
-}
-
-}  // namespace
-
-std::vector<SourceRun> find_source_runs(const std::uint8_t* ops, std::size_t size) {
-  std::vector<SourceRun> runs;
-  // Offsets are 32-bit in the runs' records.
-  if (size > kMaxInputSize) return runs;
-  std::optional<std::vector<RunNode>> found = run_nodes(ops, size);
-  if (!found) return runs;
-  const std::vector<RunNode>& nodes = *found;
-  std::size_t i = 0;
-  while (i < nodes.size()) {
-    if (!nodes[i].source) {
-      // A token of the trees, or a group to look into.
-      ++i;
-      continue;
-    }
-    // The longest run at this level: it stops at the first node that does not
-    // qualify, at the latest at the Close of the enclosing group.
-    std::size_t calls = 0;
-    std::size_t j = i;
-    for (; j < nodes.size() && nodes[j].source; j = nodes[j].end) {
-      const RunNode& n = nodes[j];
-      if (n.op.op == OutputOp::Literal) ++calls;
-      if (n.op.op == OutputOp::Open) {
-        for (std::size_t k = j; k < n.end; ++k) {
-          const OutputOp op = nodes[k].op.op;
-          if (op == OutputOp::Literal || (op == OutputOp::Open && nodes[k].end > k + 2)) ++calls;
-        }
-      }
-    }
-    if (calls >= kRunMinCalls) {
-      SourceRun run;
-      run.begin = nodes[i].offset;
-      run.end = j < nodes.size() ? nodes[j].offset : size;
-      append_source(run.source, nodes, i, j);
-      runs.push_back(std::move(run));
-    }
-    i = j;
-  }
-  return runs;
-}
-
 }  // namespace zil
 
 namespace {
@@ -431,27 +280,6 @@ std::uint32_t expand_with_hook(std::uint32_t macro_kind, const std::uint8_t* inp
 extern "C" std::uint32_t zil_macros_expand(std::uint32_t macro_kind, const std::uint8_t* input,
                                            std::size_t input_size, ZilBuffer* out) {
   return zil::expand_with_hook(macro_kind, input, input_size, out, nullptr);
-}
-
-extern "C" std::uint32_t zil_macros_source_runs(const std::uint8_t* ops, std::size_t size,
-                                                ZilBuffer* out) {
-  if (out == nullptr) return zil::kFailed;
-  out->data = nullptr;
-  out->size = 0;
-  try {
-    std::vector<std::uint8_t> bytes;
-    for (const zil::SourceRun& run : zil::find_source_runs(ops, size)) {
-      zil::wire::put_u32(bytes, static_cast<std::uint32_t>(run.begin));
-      zil::wire::put_u32(bytes, static_cast<std::uint32_t>(run.end));
-      zil::wire::put_u32(bytes, static_cast<std::uint32_t>(run.source.size()));
-      bytes.insert(bytes.end(), run.source.begin(), run.source.end());
-    }
-    return succeed(out, bytes);
-  } catch (const std::bad_alloc&) {
-    return fail(out, "zil: out of memory");
-  } catch (...) {
-    return fail(out, "zil: internal error");
-  }
 }
 
 extern "C" void zil_macros_free(ZilBuffer* buffer) {

@@ -38,27 +38,6 @@ std::vector<std::uint8_t> encode_input(const TokenBuffer& tokens);
 // end, so the diagnostic covers the run. Only the bridge writes it.
 OutputWriter compile_error_tokens(const Error& error);
 
-// A run of created tokens that the Rust bridge hands to the compiler as Rust
-// source in one `TokenStream::from_str` call instead of building its trees one
-// call at a time: the operations in bytes [begin, end) of an expansion.
-struct SourceRun {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-  std::string source;
-};
-
-// The runs of an expansion worth one call each. A run holds only tokens whose
-// source lexes back to the same tree with the call-site span that from_str
-// gives: call-site identifiers, call-site punctuation marks that stand alone
-// (`'` excepted), unsigned integer literals (a negative one would lex as `-`
-// and a literal), and call-site groups with visible delimiters made only of
-// such tokens. Strings, copies, joint marks and tokens with an input span are
-// left to the bridge's trees. A run is taken at the outermost level where it
-// saves calls: as trees, each of its literals and of its groups with contents
-// costs one call; as source the run costs one call, and up to two more to join
-// it with the trees around it, so it needs at least three.
-std::vector<SourceRun> find_source_runs(const std::uint8_t* ops, std::size_t size);
-
 }  // namespace zil
 
 extern "C" {
@@ -92,13 +71,7 @@ extern "C" {
 std::uint32_t zil_macros_expand(std::uint32_t macro_kind, const std::uint8_t* input,
                                 std::size_t input_size, ZilBuffer* out);
 
-// The source runs (wire.h) of the `size` bytes of operations at `ops`, which
-// must be an expansion that zil_macros_expand returned. Returns zil::kExpanded
-// with the runs in `out`, or zil::kFailed with a UTF-8 text in `out`.
-std::uint32_t zil_macros_source_runs(const std::uint8_t* ops, std::size_t size, ZilBuffer* out);
-
-// Releases a buffer filled by zil_macros_expand or zil_macros_source_runs and
-// empties it.
+// Releases a buffer filled by zil_macros_expand and empties it.
 void zil_macros_free(ZilBuffer* buffer);
 
 }  // extern "C"

@@ -74,7 +74,6 @@ extern "C" {
         input_size: usize,
         out: *mut ZilBuffer,
     ) -> u32;
-    fn zil_macros_source_runs(ops: *const u8, size: usize, out: *mut ZilBuffer) -> u32;
     fn zil_macros_free(buffer: *mut ZilBuffer);
 }
 
@@ -274,126 +273,34 @@ fn new_literal(mut literal: Literal, span: Span) -> Literal {
     literal
 }
 
-// A group being rebuilt: its delimiter, its span, where its trees start in
-// the rebuild's one tree vector, and the streams before those trees.
+// A group being rebuilt: its delimiter, its span, and where its trees start
+// in the rebuild's one tree vector.
 struct OpenGroup {
     delimiter: Delimiter,
     span: Span,
     first_tree: usize,
-    streams: Vec<TokenStream>,
-}
-
-impl OpenGroup {
-    fn new(delimiter: Delimiter, span: Span, first_tree: usize) -> OpenGroup {
-        OpenGroup {
-            delimiter,
-            span,
-            first_tree,
-            streams: Vec::new(),
-        }
-    }
-
-    fn push_stream(&mut self, trees: &mut Vec<TokenTree>, stream: TokenStream) {
-        if trees.len() > self.first_tree {
-            self.streams.push(trees.drain(self.first_tree..).collect());
-        }
-        self.streams.push(stream);
-    }
-
-    // The contents as one stream, taking the group's trees off `trees`: one
-    // call for the trees, one more to join them with the streams before them.
-    fn into_stream(mut self, trees: &mut Vec<TokenTree>) -> TokenStream {
-        let own = trees.drain(self.first_tree..);
-        if self.streams.is_empty() {
-            return own.collect();
-        }
-        if own.len() > 0 {
-            self.streams.push(own.collect());
-        } else {
-            drop(own);
-        }
-        if self.streams.len() == 1 {
-            return self.streams.pop().expect("one stream");
-        }
-        self.streams.into_iter().collect()
-    }
-}
-
-// The source runs of an expansion: the byte range of its operations that
-// each replaces, and the Rust source to hand to the compiler for them.
-struct Run<'a> {
-    begin: usize,
-    end: usize,
-    source: &'a str,
-}
-
-fn read_runs(mut bytes: &[u8]) -> Vec<Run<'_>> {
-    let mut runs = Vec::new();
-    while !bytes.is_empty() {
-        assert!(bytes.len() >= RUN_HEADER_SIZE, "{}", MALFORMED);
-        let (header, rest) = bytes.split_at(RUN_HEADER_SIZE);
-        let word = |at: usize| {
-            u32::from_le_bytes([header[at], header[at + 1], header[at + 2], header[at + 3]])
-                as usize
-        };
-        let (begin, end, size) = (word(0), word(4), word(8));
-        assert!(rest.len() >= size && begin <= end, "{}", MALFORMED);
-        let (source, rest) = rest.split_at(size);
-        let source = std::str::from_utf8(source).expect(MALFORMED);
-        runs.push(Run { begin, end, source });
-        bytes = rest;
-    }
-    runs
-}
-
-// The engine's source runs for these operations (bridge.h, find_source_runs).
-fn source_runs(ops: &[u8]) -> Answer {
-    let mut answer = Answer(ZilBuffer {
-        data: std::ptr::null_mut(),
-        size: 0,
-    });
-    // SAFETY: `ops` holds `ops.len()` bytes that stay alive for the call;
-    // `answer.0` is a valid, writable ZilBuffer. No C++ exception leaves.
-    let status = unsafe { zil_macros_source_runs(ops.as_ptr(), ops.len(), &mut answer.0) };
-    if status != STATUS_EXPANDED {
-        panic!("{}", String::from_utf8_lossy(answer.bytes()));
-    }
-    answer
 }
 
 // Replays the engine's operations; the bottom of the stack is the expansion.
 //
 // Every call into the compiler's token API is a round trip through its
 // proc-macro server, and this crate runs unoptimised in users' debug builds,
-// so the rebuild makes as few calls as it can: identifiers and punctuation
-// are made on this side (no call), each group's trees become its stream in
-// one call, and the runs of created tokens the engine marks (the
-// displacement pairs, say) are handed over as Rust source in one
-// `TokenStream::from_str` each, which gives every token the call-site span
-// that created tokens carry.
+// so the rebuild makes as few as it can: identifiers and punctuation are made
+// on this side (no call), and each group's trees become its stream in one
+// call. The trees of all open groups share one vector, so a group costs no
+// allocation of its own.
 fn rebuild(ops: &[u8], inputs: &[InputToken]) -> TokenStream {
-    let runs_answer = source_runs(ops);
-    let runs = read_runs(runs_answer.bytes());
-    let mut next_run = runs.iter().peekable();
     let call_site = Span::call_site();
     let span = |reference: u32| match reference {
         CALL_SITE => call_site,
         _ => span_of(inputs, reference),
     };
-    // The trees of every open group, innermost last, and the groups.
     let mut trees: Vec<TokenTree> = Vec::new();
-    let mut stack = vec![OpenGroup::new(Delimiter::None, call_site, 0)];
-    let mut pos = 0;
-    while pos < ops.len() {
-        if let Some(run) = next_run.next_if(|run| run.begin == pos) {
-            let stream: TokenStream = run.source.parse().expect(MALFORMED);
-            let group = stack.last_mut().expect(MALFORMED);
-            group.push_stream(&mut trees, stream);
-            pos = run.end;
-            continue;
-        }
-        let (op, rest) = read_op(&ops[pos..]).expect(MALFORMED);
-        pos = ops.len() - rest.len();
+    let mut stack = Vec::new();
+    let mut rest = ops;
+    while !rest.is_empty() {
+        let (op, next) = read_op(rest).expect(MALFORMED);
+        rest = next;
         let tree = match op.code {
             OP_IDENT => TokenTree::Ident(new_ident(op.text(), span(op.span))),
             OP_PUNCT => TokenTree::Punct(new_punct(&op, span(op.span))),
@@ -406,16 +313,18 @@ fn rebuild(ops: &[u8], inputs: &[InputToken]) -> TokenStream {
                 TokenTree::Literal(new_literal(literal, span(op.span)))
             }
             OP_OPEN => {
-                let delimiter = delimiter_from_code(op.aux);
-                stack.push(OpenGroup::new(delimiter, span(op.span), trees.len()));
+                stack.push(OpenGroup {
+                    delimiter: delimiter_from_code(op.aux),
+                    span: span(op.span),
+                    first_tree: trees.len(),
+                });
                 continue;
             }
             OP_CLOSE => {
-                assert!(stack.len() > 1, "{}", MALFORMED);
                 let open = stack.pop().expect(MALFORMED);
-                let (delimiter, group_span) = (open.delimiter, open.span);
-                let mut group = Group::new(delimiter, open.into_stream(&mut trees));
-                group.set_span(group_span);
+                let stream = trees.drain(open.first_tree..).collect();
+                let mut group = Group::new(open.delimiter, stream);
+                group.set_span(open.span);
                 TokenTree::Group(group)
             }
             OP_COPY => copy_of(inputs, op.span),
@@ -423,10 +332,6 @@ fn rebuild(ops: &[u8], inputs: &[InputToken]) -> TokenStream {
         };
         trees.push(tree);
     }
-    assert!(
-        stack.len() == 1 && next_run.next().is_none(),
-        "{}",
-        MALFORMED
-    );
-    stack.pop().expect(MALFORMED).into_stream(&mut trees)
+    assert!(stack.is_empty(), "{}", MALFORMED);
+    trees.into_iter().collect()
 }

@@ -3,13 +3,14 @@
 namespace zil {
 
 bool OutputReader::peek(OutputToken& token) const {
-  if (size_ - pos_ < kOpHeaderSize) return false;
-  const std::uint8_t* op = data_ + pos_;
-  token.op = static_cast<OutputOp>(op[0]);
-  token.aux = op[1];
-  token.span = wire::read_u32(op + 2);
-  const std::uint32_t size = wire::read_u32(op + 6);
-  token.text = std::string_view(reinterpret_cast<const char*>(op + kOpHeaderSize), size);
+  const std::vector<std::uint8_t>& bytes = *bytes_;
+  if (bytes.size() - pos_ < kOpHeaderSize) return false;
+  token.op = static_cast<OutputOp>(bytes[pos_]);
+  token.aux = bytes[pos_ + 1];
+  token.span = wire::read_u32(&bytes[pos_ + 2]);
+  std::uint32_t size = wire::read_u32(&bytes[pos_ + 6]);
+  token.text =
+      std::string_view(reinterpret_cast<const char*>(bytes.data() + pos_ + kOpHeaderSize), size);
   return true;
 }
 

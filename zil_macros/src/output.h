@@ -68,20 +68,15 @@ struct OutputToken {
 // bytes must come from an OutputWriter.
 class OutputReader {
  public:
-  explicit OutputReader(const std::vector<std::uint8_t>& bytes)
-      : data_(bytes.data()), size_(bytes.size()) {}
-  OutputReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  explicit OutputReader(const std::vector<std::uint8_t>& bytes) : bytes_(&bytes) {}
 
   // The next operation without moving past it; false at the end.
   bool peek(OutputToken& token) const;
   // The next operation, moving past it; false at the end.
   bool next(OutputToken& token);
-  // The byte offset of the next operation.
-  std::size_t position() const { return pos_; }
 
  private:
-  const std::uint8_t* data_;
-  std::size_t size_;
+  const std::vector<std::uint8_t>* bytes_;
   std::size_t pos_ = 0;
 };
 

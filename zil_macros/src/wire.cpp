@@ -41,7 +41,6 @@ constexpr zil::wire::Constant kConstants[] = {
     {"call_site", zil::kCallSite},
     {"record_header_size", static_cast<std::uint32_t>(zil::kRecordHeaderSize)},
     {"op_header_size", static_cast<std::uint32_t>(zil::kOpHeaderSize)},
-    {"run_header_size", static_cast<std::uint32_t>(zil::kRunHeaderSize)},
     {"status_expanded", zil::kExpanded},
     {"status_failed", zil::kFailed},
 };

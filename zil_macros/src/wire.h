@@ -23,12 +23,6 @@
 //   Close   closes the innermost open group (span and text unused)
 //   Copy    span = the input token index of a tree to re-emit unchanged (a
 //           whole group for an Open index), keeping its own spans
-// Source runs, C++ to Rust, for an expansion the bridge rebuilds: one record
-// per run of created operations that the bridge hands to the compiler as
-// Rust source in one call (bridge.h, find_source_runs):
-//   begin (u32 LE), end (u32 LE), size (u32 LE), then `size` bytes of source.
-// begin and end are byte offsets into the operations.
-//
 // A span is kCallSite or the index of an input token whose span the created
 // token takes (an Open index is the whole group, a Close index the closing
 // delimiter).
@@ -72,8 +66,6 @@ inline constexpr std::uint32_t kCallSite = 0xFFFFFFFFu;
 inline constexpr std::size_t kRecordHeaderSize = 6;
 // Bytes before the text of an operation: op, aux, span, size.
 inline constexpr std::size_t kOpHeaderSize = 10;
-// Bytes before the source of a source run: begin, end, size.
-inline constexpr std::size_t kRunHeaderSize = 12;
 
 // Status of zil_macros_expand.
 inline constexpr std::uint32_t kExpanded = 0;

@@ -35,9 +35,6 @@ pub const OP_CLOSE: u8 = 5;
 pub const OP_COPY: u8 = 6;
 pub const OP_HEADER_SIZE: usize = 10;
 
-// Source runs: begin (u32 LE), end (u32 LE), size (u32 LE), source.
-pub const RUN_HEADER_SIZE: usize = 12;
-
 // The span reference of a token the engine creates at the macro invocation.
 pub const CALL_SITE: u32 = 0xFFFF_FFFF;
 
@@ -140,7 +137,6 @@ mod tests {
             ("call_site", CALL_SITE),
             ("record_header_size", RECORD_HEADER_SIZE as u32),
             ("op_header_size", OP_HEADER_SIZE as u32),
-            ("run_header_size", RUN_HEADER_SIZE as u32),
             ("status_expanded", STATUS_EXPANDED),
             ("status_failed", STATUS_FAILED),
         ];
