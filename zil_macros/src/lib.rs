@@ -297,10 +297,10 @@ fn rebuild(ops: &[u8], inputs: &[InputToken]) -> TokenStream {
     };
     let mut trees: Vec<TokenTree> = Vec::new();
     let mut stack = Vec::new();
-    let mut rest = ops;
-    while !rest.is_empty() {
-        let (op, next) = read_op(rest).expect(MALFORMED);
-        rest = next;
+    let mut pos = 0;
+    while pos < ops.len() {
+        let (op, next) = read_op(ops, pos).expect(MALFORMED);
+        pos = next;
         let tree = match op.code {
             OP_IDENT => TokenTree::Ident(new_ident(op.text(), span(op.span))),
             OP_PUNCT => TokenTree::Punct(new_punct(&op, span(op.span))),

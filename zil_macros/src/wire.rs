@@ -57,26 +57,23 @@ pub struct Op<'a> {
     pub text: &'a [u8],
 }
 
-/// The operation at the start of `bytes` and the bytes after it; nothing
-/// when `bytes` is too short for the operation it starts.
-pub fn read_op(bytes: &[u8]) -> Option<(Op<'_>, &[u8])> {
-    if bytes.len() < OP_HEADER_SIZE {
-        return None;
-    }
-    let (header, rest) = bytes.split_at(OP_HEADER_SIZE);
-    let span = u32::from_le_bytes([header[2], header[3], header[4], header[5]]);
-    let size = u32::from_le_bytes([header[6], header[7], header[8], header[9]]) as usize;
-    if rest.len() < size {
-        return None;
-    }
-    let (text, rest) = rest.split_at(size);
+/// The operation at byte `pos` of `bytes` and the position after it; nothing
+/// when `bytes` is too short for the operation that starts there. Plain
+/// indexing, no closures or slice splitting: this runs once per operation,
+/// unoptimised in users' debug builds.
+pub fn read_op(bytes: &[u8], pos: usize) -> Option<(Op<'_>, usize)> {
+    let start = pos.checked_add(OP_HEADER_SIZE)?;
+    let h = bytes.get(pos..start)?;
+    let span = u32::from_le_bytes([h[2], h[3], h[4], h[5]]);
+    let size = u32::from_le_bytes([h[6], h[7], h[8], h[9]]) as usize;
+    let end = start.checked_add(size)?;
     let op = Op {
-        code: header[0],
-        aux: header[1],
+        code: h[0],
+        aux: h[1],
         span,
-        text,
+        text: bytes.get(start..end)?,
     };
-    Some((op, rest))
+    Some((op, end))
 }
 
 #[cfg(test)]
@@ -154,13 +151,16 @@ mod tests {
         bytes.extend_from_slice(&CALL_SITE.to_le_bytes());
         bytes.extend_from_slice(&3u32.to_le_bytes());
         bytes.extend_from_slice(b"zil");
-        let (op, rest) = read_op(&bytes).expect("a whole operation");
+        let (op, end) = read_op(&bytes, 0).expect("a whole operation");
         assert_eq!(
-            (op.code, op.span, op.text, rest.len()),
-            (OP_IDENT, CALL_SITE, &b"zil"[..], 0)
+            (op.code, op.span, op.text, end),
+            (OP_IDENT, CALL_SITE, &b"zil"[..], bytes.len())
         );
         for cut in 0..bytes.len() {
-            assert!(read_op(&bytes[..cut]).is_none(), "cut at {cut}");
+            assert!(read_op(&bytes[..cut], 0).is_none(), "cut at {cut}");
         }
+        // A position past the end, or one whose header would overflow.
+        assert!(read_op(&bytes, bytes.len() + 1).is_none());
+        assert!(read_op(&bytes, usize::MAX - 3).is_none());
     }
 }
