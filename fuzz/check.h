@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "literals.h"
 #include "output.h"
@@ -77,6 +78,7 @@ inline std::string_view check_expansion(const std::uint8_t* bytes, std::size_t s
   std::size_t depth = 0;
   std::size_t ops = 0;
   std::string_view string;
+  std::vector<bool> copied(input.size());
   while (pos < size) {
     require(size - pos >= kOpHeaderSize, "truncated operation header");
     const std::uint8_t op = bytes[pos];
@@ -119,6 +121,8 @@ inline std::string_view check_expansion(const std::uint8_t* bytes, std::size_t s
       case OutputOp::Copy:
         require(span < input.size(), "copy of a token that does not exist");
         require(input[span].kind != TokenKind::Close, "copy of a closing delimiter");
+        require(!copied[span], "a token copied twice");
+        copied[span] = true;
         break;
       default:
         require(false, "unknown operation");

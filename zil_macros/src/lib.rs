@@ -80,7 +80,7 @@ extern "C" {
 const MALFORMED: &str = "zil: malformed expansion from the engine";
 
 fn expand(kind: u32, input: TokenStream) -> TokenStream {
-    let (bytes, inputs) = flatten(input);
+    let (bytes, mut inputs) = flatten(input);
     let mut answer = Answer(ZilBuffer {
         data: std::ptr::null_mut(),
         size: 0,
@@ -92,7 +92,7 @@ fn expand(kind: u32, input: TokenStream) -> TokenStream {
     let status = unsafe { zil_macros_expand(kind, bytes.as_ptr(), bytes.len(), &mut answer.0) };
     drop(bytes);
     match status {
-        STATUS_EXPANDED => rebuild(answer.bytes(), &inputs),
+        STATUS_EXPANDED => rebuild(answer.bytes(), &mut inputs),
         STATUS_FAILED => panic!("{}", String::from_utf8_lossy(answer.bytes())),
         _ => panic!("{}", MALFORMED),
     }
@@ -120,11 +120,13 @@ impl Drop for Answer {
     }
 }
 
-// An input token by its flat index: a tree, or one delimiter of a group (the
-// Open holds the group, the Close the span of its closing delimiter).
+// An input token by its flat index: a tree, or one delimiter of a group. The
+// Open holds the group until the expansion copies it (moved, not cloned: a
+// clone is a call into the compiler), the Close the span of its closing
+// delimiter.
 enum InputToken {
     Tree(TokenTree),
-    Open(Group),
+    Open(Span, Option<Group>),
     Close(Span),
 }
 
@@ -144,7 +146,7 @@ fn flatten(input: TokenStream) -> (Vec<u8>, Vec<InputToken>) {
                 put_record_header(&mut bytes, INPUT_OPEN, code, 0);
                 let trees = group.stream().into_iter();
                 let close = group.span_close();
-                inputs.push(InputToken::Open(group));
+                inputs.push(InputToken::Open(group.span(), Some(group)));
                 stack.push((trees, code, Some(close)));
             }
             Some(tree) => {
@@ -218,28 +220,31 @@ impl Op<'_> {
     }
 }
 
-fn input_token(inputs: &[InputToken], index: u32) -> &InputToken {
+fn input_index(inputs: &[InputToken], index: u32) -> usize {
     usize::try_from(index)
         .ok()
-        .and_then(|i| inputs.get(i))
+        .filter(|&i| i < inputs.len())
         .expect(MALFORMED)
 }
 
-fn span_of(inputs: &[InputToken], reference: u32) -> Span {
+fn span_of(inputs: &[InputToken], call_site: Span, reference: u32) -> Span {
     if reference == CALL_SITE {
-        return Span::call_site();
+        return call_site;
     }
-    match input_token(inputs, reference) {
+    match &inputs[input_index(inputs, reference)] {
         InputToken::Tree(tree) => tree.span(),
-        InputToken::Open(group) => group.span(),
+        InputToken::Open(span, _) => *span,
         InputToken::Close(span) => *span,
     }
 }
 
-fn copy_of(inputs: &[InputToken], index: u32) -> TokenTree {
-    match input_token(inputs, index) {
+// The engine copies each input tree at most once (wire.h), so a group is
+// moved into the expansion; a second copy of it is a malformed expansion.
+fn copy_of(inputs: &mut [InputToken], index: u32) -> TokenTree {
+    let i = input_index(inputs, index);
+    match &mut inputs[i] {
         InputToken::Tree(tree) => tree.clone(),
-        InputToken::Open(group) => TokenTree::Group(group.clone()),
+        InputToken::Open(_, group) => TokenTree::Group(group.take().expect(MALFORMED)),
         InputToken::Close(_) => panic!("{}", MALFORMED),
     }
 }
@@ -289,12 +294,8 @@ struct OpenGroup {
 // on this side (no call), and each group's trees become its stream in one
 // call. The trees of all open groups share one vector, so a group costs no
 // allocation of its own.
-fn rebuild(ops: &[u8], inputs: &[InputToken]) -> TokenStream {
+fn rebuild(ops: &[u8], inputs: &mut [InputToken]) -> TokenStream {
     let call_site = Span::call_site();
-    let span = |reference: u32| match reference {
-        CALL_SITE => call_site,
-        _ => span_of(inputs, reference),
-    };
     let mut trees: Vec<TokenTree> = Vec::new();
     let mut stack = Vec::new();
     let mut pos = 0;
@@ -302,20 +303,20 @@ fn rebuild(ops: &[u8], inputs: &[InputToken]) -> TokenStream {
         let (op, next) = read_op(ops, pos).expect(MALFORMED);
         pos = next;
         let tree = match op.code {
-            OP_IDENT => TokenTree::Ident(new_ident(op.text(), span(op.span))),
-            OP_PUNCT => TokenTree::Punct(new_punct(&op, span(op.span))),
+            OP_IDENT => TokenTree::Ident(new_ident(op.text(), span_of(inputs, call_site, op.span))),
+            OP_PUNCT => TokenTree::Punct(new_punct(&op, span_of(inputs, call_site, op.span))),
             OP_LITERAL => {
                 let literal = op.text().parse::<Literal>().expect(MALFORMED);
-                TokenTree::Literal(new_literal(literal, span(op.span)))
+                TokenTree::Literal(new_literal(literal, span_of(inputs, call_site, op.span)))
             }
             OP_STRING => {
                 let literal = Literal::string(op.text());
-                TokenTree::Literal(new_literal(literal, span(op.span)))
+                TokenTree::Literal(new_literal(literal, span_of(inputs, call_site, op.span)))
             }
             OP_OPEN => {
                 stack.push(OpenGroup {
                     delimiter: delimiter_from_code(op.aux),
-                    span: span(op.span),
+                    span: span_of(inputs, call_site, op.span),
                     first_tree: trees.len(),
                 });
                 continue;

@@ -22,7 +22,9 @@
 //   Open    aux = Delimiter; the group gets the span
 //   Close   closes the innermost open group (span and text unused)
 //   Copy    span = the input token index of a tree to re-emit unchanged (a
-//           whole group for an Open index), keeping its own spans
+//           whole group for an Open index), keeping its own spans; each
+//           input token is copied at most once (the bridge moves a copied
+//           group into the expansion rather than clone it)
 // A span is kCallSite or the index of an input token whose span the created
 // token takes (an Open index is the whole group, a Close index the closing
 // delimiter).
