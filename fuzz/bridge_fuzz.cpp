@@ -32,9 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const zil::DecodeResult decoded = zil::decode_input(bytes, input.size());
   if (decoded.ok()) {
-    require(decoded.tokens->balanced(), "a decoded buffer with an open group");
+    require(decoded->balanced(), "a decoded buffer with an open group");
   } else {
-    require(decoded.error.offset <= input.size(), "a decode error outside the buffer");
+    require(decoded.error().offset <= input.size(), "a decode error outside the buffer");
   }
 
   ZilBuffer out{nullptr, 0};
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     // As in the source target: no buffer this small may exhaust the search.
     require(status == zil::kExpanded, "a well-formed buffer failed to expand");
-    zil::fuzz::check_expansion(out.data, out.size, *decoded.tokens);
+    zil::fuzz::check_expansion(out.data, out.size, *decoded);
   }
   zil_macros_free(&out);
   require(out.data == nullptr && out.size == 0, "zil_macros_free left the buffer filled");

@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "literals.h"
 #include "output.h"
 #include "tokens.h"
+#include "wire.h"
 
 namespace zil::fuzz {
 
@@ -19,12 +21,6 @@ inline void require(bool ok, const char* what) {
   if (ok) return;
   std::fprintf(stderr, "fuzz check failed: %s\n", what);
   std::abort();
-}
-
-inline std::uint32_t get_u32(const std::uint8_t* p) {
-  std::uint32_t v = 0;
-  for (unsigned i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(p[i]) << (8 * i);
-  return v;
 }
 
 inline bool is_utf8(std::string_view text) {
@@ -78,18 +74,18 @@ inline bool valid_span(std::uint32_t span, const TokenBuffer& input) {
 // compile error when the expansion is one, else an empty view.
 inline std::string_view check_expansion(const std::uint8_t* bytes, std::size_t size,
                                         const TokenBuffer& input) {
-  constexpr std::size_t kHeader = 10;
   std::size_t pos = 0;
   std::size_t depth = 0;
   std::size_t ops = 0;
   std::string_view string;
+  std::vector<bool> copied(input.size());
   while (pos < size) {
-    require(size - pos >= kHeader, "truncated operation header");
+    require(size - pos >= kOpHeaderSize, "truncated operation header");
     const std::uint8_t op = bytes[pos];
     const std::uint8_t aux = bytes[pos + 1];
-    const std::uint32_t span = get_u32(bytes + pos + 2);
-    const std::uint32_t text_size = get_u32(bytes + pos + 6);
-    pos += kHeader;
+    const std::uint32_t span = wire::read_u32(bytes + pos + 2);
+    const std::uint32_t text_size = wire::read_u32(bytes + pos + 6);
+    pos += kOpHeaderSize;
     require(size - pos >= text_size, "truncated operation text");
     const std::string_view text(reinterpret_cast<const char*>(bytes + pos), text_size);
     pos += text_size;
@@ -125,6 +121,8 @@ inline std::string_view check_expansion(const std::uint8_t* bytes, std::size_t s
       case OutputOp::Copy:
         require(span < input.size(), "copy of a token that does not exist");
         require(input[span].kind != TokenKind::Close, "copy of a closing delimiter");
+        require(!copied[span], "a token copied twice");
+        copied[span] = true;
         break;
       default:
         require(false, "unknown operation");

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "bridge.h"
 #include "lexer.h"
 #include "literals.h"
 #include "tokens.h"
@@ -27,36 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-
-void put_record(Bytes& out, std::uint8_t kind, std::uint8_t aux, std::string_view text) {
-  out.push_back(kind);
-  out.push_back(aux);
-  const auto size = static_cast<std::uint32_t>(text.size());
-  for (unsigned i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(size >> (8 * i)));
-  out.insert(out.end(), text.begin(), text.end());
-}
-
-// The buffer the Rust bridge writes for these tokens.
-Bytes encode(const zil::TokenBuffer& tokens) {
-  Bytes out;
-  for (const zil::Token& t : tokens.tokens()) {
-    switch (t.kind) {
-      case zil::TokenKind::Ident:
-      case zil::TokenKind::Literal:
-        put_record(out, static_cast<std::uint8_t>(t.kind), 0, tokens.text(t));
-        break;
-      case zil::TokenKind::Punct:
-        put_record(out, 1, static_cast<std::uint8_t>(t.spacing), std::string_view(&t.punct, 1));
-        break;
-      case zil::TokenKind::Open:
-      case zil::TokenKind::Close:
-        put_record(out, static_cast<std::uint8_t>(t.kind), static_cast<std::uint8_t>(t.delimiter),
-                   {});
-        break;
-    }
-  }
-  return out;
-}
 
 // Appends one generator record: a length byte and at most 16 key bytes.
 void put_key(Bytes& out, std::string_view key) {
@@ -151,7 +122,7 @@ int main(int argc, char** argv) {
     const zil::LexResult lexed = zil::lex(text);
     if (!lexed.ok()) continue;
     const std::string stem = entry.path().stem().string();
-    const Bytes buffer = encode(lexed.source->tokens);
+    const Bytes buffer = zil::encode_input(lexed.source->tokens);
     for (std::uint8_t kind = 0; kind < 4; ++kind) {
       Bytes seed{kind};
       seed.insert(seed.end(), buffer.begin(), buffer.end());

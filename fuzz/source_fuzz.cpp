@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "bridge.h"
 #include "check.h"
 #include "expand.h"
 #include "lexer.h"
@@ -17,21 +18,31 @@ namespace {
 
 using zil::fuzz::require;
 
+// The tokens the bridge hands to rustc: the structure, or the compile error
+// that reports a rejected body.
+zil::OutputWriter bridged(const zil::Expansion& expansion) {
+  if (const zil::OutputWriter* structure = expansion.structure()) return *structure;
+  return zil::compile_error_tokens(*expansion.rejection());
+}
+
 void expand_as(zil::MacroKind kind, const zil::LexedSource& source, std::string_view text) {
   const zil::Expansion expansion = zil::expand(kind, source.tokens);
   // The search ends without a state only when its attempts run out, which no
   // body a fuzzer can write (a few hundred keys at most) may reach.
-  require(expansion.ok, "the invocation failed instead of expanding");
-  const std::string_view error = zil::fuzz::check_expansion(expansion.tokens, source.tokens);
+  require(expansion.failure() == nullptr, "the invocation failed instead of expanding");
+  const zil::OutputWriter tokens = bridged(expansion);
+  const std::string_view error = zil::fuzz::check_expansion(tokens, source.tokens);
+  require(expansion.rejection() == nullptr || error == expansion.rejection()->message,
+          "a rejection whose compile error says something else");
 
   const zil::Expansion again = zil::expand(kind, source.tokens);
-  require(again.ok && again.tokens.bytes() == expansion.tokens.bytes(),
+  require(again.failure() == nullptr && bridged(again).bytes() == tokens.bytes(),
           "the same input expanded differently");
 
-  const std::string plain = zil::render(expansion.tokens, source.tokens);
+  const std::string plain = zil::render(tokens, source.tokens);
   require(!plain.empty(), "an expansion rendered as nothing");
   const std::string quoted =
-      zil::render(expansion.tokens, source.tokens, [&](std::uint32_t first, std::uint32_t last) {
+      zil::render(tokens, source.tokens, [&](std::uint32_t first, std::uint32_t last) {
         const zil::SourceRange range = source.span(first, last);
         require(range.begin <= range.end && range.end <= text.size(),
                 "a copied run lies outside the text");

@@ -230,39 +230,6 @@ void print_diagnostic(std::string_view message, std::string_view file, std::stri
   std::fprintf(stderr, "%s | %s\n", gutter.c_str(), carets.c_str());
 }
 
-// An expansion that is exactly `::core::compile_error!{"message"}`: the form
-// the pipeline gives a rejected body.
-struct CompileError {
-  std::string message;
-  std::uint32_t start = zil::kCallSite;
-  std::uint32_t end = zil::kCallSite;
-};
-
-bool is_punct(const zil::OutputToken& t, char c) {
-  return t.op == zil::OutputOp::Punct && t.text == std::string_view(&c, 1);
-}
-bool is_ident(const zil::OutputToken& t, std::string_view s) {
-  return t.op == zil::OutputOp::Ident && t.text == s;
-}
-
-std::optional<CompileError> as_compile_error(const zil::OutputWriter& output) {
-  // A structure starts with the identifier `zil`, the error form with `::`:
-  // decode the operations only when they may be the error form.
-  const std::vector<std::uint8_t>& bytes = output.bytes();
-  if (bytes.empty() || bytes[0] != static_cast<std::uint8_t>(zil::OutputOp::Punct))
-    return std::nullopt;
-  const std::vector<zil::OutputToken> ops = zil::read_output(output.bytes());
-  if (ops.size() != 10) return std::nullopt;
-  const bool form = is_punct(ops[0], ':') && is_punct(ops[1], ':') && is_ident(ops[2], "core") &&
-                    is_punct(ops[3], ':') && is_punct(ops[4], ':') &&
-                    is_ident(ops[5], "compile_error") && is_punct(ops[6], '!') &&
-                    ops[7].op == zil::OutputOp::Open &&
-                    ops[7].aux == static_cast<std::uint8_t>(zil::Delimiter::Brace) &&
-                    ops[8].op == zil::OutputOp::String && ops[9].op == zil::OutputOp::Close;
-  if (!form) return std::nullopt;
-  return CompileError{std::string(ops[8].text), ops[0].span, ops[7].span};
-}
-
 class Stopwatch {
  public:
   // Milliseconds since the last lap (or since construction).
@@ -311,11 +278,11 @@ int expand_text(const Options& options, const std::string& text, Stats& stats) {
 
   zil::Expansion expansion = zil::expand(options.kind, source.tokens);
   stats.expand = clock.lap();
-  if (!expansion.ok) {
-    std::fprintf(stderr, "error: %s\n", expansion.failure.c_str());
+  if (const zil::Failure* failure = expansion.failure()) {
+    std::fprintf(stderr, "error: %s\n", failure->text.c_str());
     return kExitFailed;
   }
-  if (std::optional<CompileError> error = as_compile_error(expansion.tokens)) {
+  if (const zil::Error* error = expansion.rejection()) {
     const zil::SourceRange range = source.span(error->start, error->end);
     print_diagnostic(error->message, file, text, range.begin, range.end);
     return kExitRejected;
@@ -323,8 +290,8 @@ int expand_text(const Options& options, const std::string& text, Stats& stats) {
 
   // Copied keys and values print as they are written in the file.
   const std::string_view all = text;
-  std::string rendered =
-      zil::render(expansion.tokens, source.tokens, [&](std::uint32_t first, std::uint32_t last) {
+  std::string rendered = zil::render(
+      *expansion.structure(), source.tokens, [&](std::uint32_t first, std::uint32_t last) {
         const zil::SourceRange range = source.span(first, last);
         return std::string(all.substr(range.begin, range.end - range.begin));
       });

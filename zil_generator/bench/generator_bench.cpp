@@ -124,7 +124,7 @@ void ExpandMap(benchmark::State& state) {
       break;
     }
     zil::Expansion expansion = zil::expand(zil::MacroKind::Map, lexed.source->tokens);
-    if (!expansion.ok) state.SkipWithError("the expansion failed");
+    if (expansion.failure() != nullptr) state.SkipWithError("the expansion failed");
     benchmark::DoNotOptimize(expansion);
   }
   set_counters(state, static_cast<std::size_t>(state.range(0)));

@@ -13,21 +13,10 @@
 namespace zil {
 namespace {
 
-// kind (u8), aux (u8), size (u32 LE).
-constexpr std::size_t kHeaderSize = 6;
-
 // Token indices and text offsets are 32-bit, and kCallSite must never be a
 // token index. A buffer of at most 2^32 - 1 bytes holds fewer records than that
-// (each takes at least kHeaderSize bytes) and less text than that.
+// (each takes at least kRecordHeaderSize bytes) and less text than that.
 constexpr std::size_t kMaxInputSize = 0xFFFFFFFFu;
-
-enum class InputKind : std::uint8_t { Ident = 0, Punct = 1, Literal = 2, Open = 3, Close = 4 };
-
-std::uint32_t read_u32(const std::uint8_t* p) {
-  std::uint32_t v = 0;
-  for (unsigned i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(p[i]) << (8 * i);
-  return v;
-}
 
 // The characters a proc_macro::Punct can hold.
 bool is_punct_char(char c) {
@@ -78,42 +67,40 @@ bool is_utf8(std::string_view text) {
 // The groups opened and not yet closed while decoding, innermost last.
 using OpenGroups = std::vector<Delimiter>;
 
-// Each add_* checks one record and appends its token; it returns the reason a
-// record is malformed, or nullptr.
+// Each add_* checks one record and appends its token, or gives the reason the
+// record is malformed.
+using Check = StatusOf<const char*>;
 
-const char* add_text_token(TokenBuffer& tokens, InputKind kind, std::uint8_t aux,
-                           std::string_view text) {
+Check add_text_token(TokenBuffer& tokens, TokenKind kind, std::uint8_t aux, std::string_view text) {
   if (aux != 0) return "identifier or literal with a nonzero aux byte";
   if (text.empty()) return "identifier or literal without text";
   if (!is_utf8(text)) return "token text is not valid UTF-8";
-  if (kind == InputKind::Ident) {
+  if (kind == TokenKind::Ident) {
     tokens.ident(text);
   } else {
     tokens.literal(text);
   }
-  return nullptr;
+  return Unit{};
 }
 
-const char* add_punct(TokenBuffer& tokens, std::uint8_t aux, std::string_view text) {
+Check add_punct(TokenBuffer& tokens, std::uint8_t aux, std::string_view text) {
   if (aux > static_cast<std::uint8_t>(Spacing::Joint)) return "punctuation with an unknown spacing";
   if (text.size() != 1) return "punctuation must be exactly one character";
   if (!is_punct_char(text[0])) return "not a punctuation character";
   tokens.punct(text[0], static_cast<Spacing>(aux));
-  return nullptr;
+  return Unit{};
 }
 
-const char* add_open(TokenBuffer& tokens, OpenGroups& open, std::uint8_t aux,
-                     std::string_view text) {
+Check add_open(TokenBuffer& tokens, OpenGroups& open, std::uint8_t aux, std::string_view text) {
   if (aux > static_cast<std::uint8_t>(Delimiter::None)) return "group with an unknown delimiter";
   if (!text.empty()) return "group delimiter with text";
   auto delimiter = static_cast<Delimiter>(aux);
   tokens.open(delimiter);
   open.push_back(delimiter);
-  return nullptr;
+  return Unit{};
 }
 
-const char* add_close(TokenBuffer& tokens, OpenGroups& open, std::uint8_t aux,
-                      std::string_view text) {
+Check add_close(TokenBuffer& tokens, OpenGroups& open, std::uint8_t aux, std::string_view text) {
   if (aux > static_cast<std::uint8_t>(Delimiter::None)) return "group with an unknown delimiter";
   if (!text.empty()) return "group delimiter with text";
   if (open.empty()) return "close without an open group";
@@ -121,30 +108,27 @@ const char* add_close(TokenBuffer& tokens, OpenGroups& open, std::uint8_t aux,
     return "close does not match the innermost open group";
   tokens.close();
   open.pop_back();
-  return nullptr;
+  return Unit{};
 }
 
-const char* add_token(TokenBuffer& tokens, OpenGroups& open, std::uint8_t kind, std::uint8_t aux,
-                      std::string_view text) {
-  switch (static_cast<InputKind>(kind)) {
-    case InputKind::Ident:
-    case InputKind::Literal:
-      return add_text_token(tokens, static_cast<InputKind>(kind), aux, text);
-    case InputKind::Punct:
+Check add_token(TokenBuffer& tokens, OpenGroups& open, std::uint8_t kind, std::uint8_t aux,
+                std::string_view text) {
+  switch (static_cast<TokenKind>(kind)) {
+    case TokenKind::Ident:
+    case TokenKind::Literal:
+      return add_text_token(tokens, static_cast<TokenKind>(kind), aux, text);
+    case TokenKind::Punct:
       return add_punct(tokens, aux, text);
-    case InputKind::Open:
+    case TokenKind::Open:
       return add_open(tokens, open, aux, text);
-    case InputKind::Close:
+    case TokenKind::Close:
       return add_close(tokens, open, aux, text);
   }
   return "unknown token kind";
 }
 
 DecodeResult decode_failure(std::size_t offset, const char* message) {
-  DecodeResult result;
-  result.error.message = message;
-  result.error.offset = offset;
-  return result;
+  return DecodeError{message, offset};
 }
 
 }  // namespace
@@ -159,21 +143,55 @@ DecodeResult decode_input(const std::uint8_t* data, std::size_t size) {
   std::size_t pos = 0;
   while (pos < size) {
     const std::size_t record = pos;
-    if (size - pos < kHeaderSize) return decode_failure(record, "truncated record header");
+    if (size - pos < kRecordHeaderSize) return decode_failure(record, "truncated record header");
     const std::uint8_t kind = data[pos];
     const std::uint8_t aux = data[pos + 1];
-    const std::uint32_t text_size = read_u32(data + pos + 2);
-    pos += kHeaderSize;
+    const std::uint32_t text_size = wire::read_u32(data + pos + 2);
+    pos += kRecordHeaderSize;
     if (size - pos < text_size) return decode_failure(record, "truncated token text");
     std::string_view text(reinterpret_cast<const char*>(data + pos), text_size);
     pos += text_size;
-    if (const char* problem = add_token(tokens, open, kind, aux, text))
-      return decode_failure(record, problem);
+    const Check added = add_token(tokens, open, kind, aux, text);
+    if (!added) return decode_failure(record, added.error());
   }
   if (!open.empty()) return decode_failure(size, "a group is not closed");
-  DecodeResult result;
-  result.tokens = std::move(tokens);
-  return result;
+  return tokens;
+}
+
+OutputWriter compile_error_tokens(const Error& error) {
+  OutputWriter out;
+  out.punct(':', Spacing::Joint, error.start);
+  out.punct(':', Spacing::Alone, error.start);
+  out.ident("core", error.start);
+  out.punct(':', Spacing::Joint, error.start);
+  out.punct(':', Spacing::Alone, error.start);
+  out.ident("compile_error", error.start);
+  out.punct('!', Spacing::Alone, error.start);
+  out.open(Delimiter::Brace, error.end);
+  out.string(error.message, error.end);
+  out.close();
+  return out;
+}
+
+std::vector<std::uint8_t> encode_input(const TokenBuffer& tokens) {
+  std::vector<std::uint8_t> out;
+  for (const Token& t : tokens.tokens()) {
+    switch (t.kind) {
+      case TokenKind::Ident:
+      case TokenKind::Literal:
+        wire::put_record(out, t.kind, 0, tokens.text(t));
+        break;
+      case TokenKind::Punct:
+        wire::put_record(out, t.kind, static_cast<std::uint8_t>(t.spacing),
+                         std::string_view(&t.punct, 1));
+        break;
+      case TokenKind::Open:
+      case TokenKind::Close:
+        wire::put_record(out, t.kind, static_cast<std::uint8_t>(t.delimiter));
+        break;
+    }
+  }
+  return out;
 }
 
 }  // namespace zil
@@ -224,12 +242,14 @@ std::uint32_t run(std::uint32_t macro_kind, const std::uint8_t* input, std::size
   if (hook != nullptr) hook->at(zil::Stage::Decoded);
   if (!decoded.ok()) {
     return fail(out, "zil: malformed token buffer: ",
-                decoded.error.message + " at byte " + std::to_string(decoded.error.offset));
+                decoded.error().message + " at byte " + std::to_string(decoded.error().offset));
   }
-  zil::Expansion expansion =
-      zil::expand(static_cast<zil::MacroKind>(macro_kind), *decoded.tokens, hook);
-  if (!expansion.ok) return fail(out, expansion.failure);
-  return succeed(out, expansion.tokens.bytes());
+  zil::Expansion expansion = zil::expand(static_cast<zil::MacroKind>(macro_kind), *decoded, hook);
+  if (const zil::Failure* failure = expansion.failure()) return fail(out, failure->text);
+  // A rejected body expands to the compile error that reports it.
+  if (const zil::Error* rejection = expansion.rejection())
+    return succeed(out, zil::compile_error_tokens(*rejection).bytes());
+  return succeed(out, expansion.structure()->bytes());
 }
 
 }  // namespace

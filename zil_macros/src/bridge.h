@@ -1,15 +1,6 @@
 // The C side of the host bridge. The Rust proc-macro crate flattens the macro
 // input into a byte buffer, calls zil_macros_expand, and rebuilds a TokenStream
-// from the operations it gets back (output.h).
-//
-// Input buffer: one record per flattened token, in order:
-//   kind (u8), aux (u8), size (u32 LE), then `size` bytes of text.
-//   0 Ident    text = the identifier (raw identifiers as `r#name`)
-//   1 Punct    aux = Spacing (0 alone, 1 joint), text = one punctuation byte
-//   2 Literal  text = the literal's source, as `Literal::to_string()` gives it
-//   3 Open     aux = Delimiter (0 paren, 1 bracket, 2 brace, 3 none), size 0
-//   4 Close    aux = the Delimiter of the innermost open group, size 0
-// Every group opened is closed by the end of the buffer.
+// from the operations it gets back. Both buffers are in the format of wire.h.
 #ifndef ZIL_MACROS_BRIDGE_H
 #define ZIL_MACROS_BRIDGE_H
 
@@ -17,8 +8,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "output.h"
+#include "result.h"
 #include "tokens.h"
+#include "wire.h"
 
 namespace zil {
 
@@ -28,20 +23,20 @@ struct DecodeError {
   std::size_t offset = 0;
 };
 
-struct DecodeResult {
-  std::optional<TokenBuffer> tokens;
-  DecodeError error;
-
-  bool ok() const { return tokens.has_value(); }
-};
-
-// Status of zil_macros_expand.
-inline constexpr std::uint32_t kExpanded = 0;
-inline constexpr std::uint32_t kFailed = 1;
+using DecodeResult = Result<TokenBuffer, DecodeError>;
 
 // Decodes and validates an input buffer. Any malformed or truncated buffer is
 // an error value; no byte outside [data, data + size) is read.
 DecodeResult decode_input(const std::uint8_t* data, std::size_t size);
+
+// The input buffer the Rust bridge writes for these tokens: the inverse of
+// decode_input, for tests, fuzz seeds and tools.
+std::vector<std::uint8_t> encode_input(const TokenBuffer& tokens);
+
+// `::core::compile_error!{"message"}`, the expansion of a rejected body: the
+// path and `!` on the error's start, the brace group and its string on its
+// end, so the diagnostic covers the run. Only the bridge writes it.
+OutputWriter compile_error_tokens(const Error& error);
 
 }  // namespace zil
 
@@ -69,7 +64,7 @@ std::uint32_t expand_with_hook(std::uint32_t macro_kind, const std::uint8_t* inp
 extern "C" {
 
 // Expands one macro invocation. `macro_kind` is a MacroKind (expand.h);
-// `input` holds `input_size` bytes in the format above. Returns zil::kExpanded
+// `input` holds `input_size` bytes of input records (wire.h). Returns zil::kExpanded
 // with the expansion's operations in `out`, or zil::kFailed with a UTF-8 text in
 // `out` that the caller must report as the reason the invocation failed. No
 // exception leaves this function.

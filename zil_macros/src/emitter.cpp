@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace zil {
 namespace {
@@ -105,8 +106,8 @@ void idxs_field(OutputWriter& out, const std::vector<std::size_t>& map) {
   comma(out);
 }
 
-// Bytes of one operation without its text (output.h).
-constexpr std::size_t kOpBytes = 10;
+// Bytes of one operation without its text.
+constexpr std::size_t kOpBytes = kOpHeaderSize;
 // The fixed rows of either structure, and the `zil::OrderedSet { map: … }`
 // that the entry point writes around a set's structure in the same buffer.
 constexpr std::size_t kFixedBytes = 512;
@@ -154,11 +155,14 @@ bool is_slot_map(const std::vector<std::size_t>& map, std::size_t n) {
   return true;
 }
 
+// The failure of a hash state that does not fit the entries.
+constexpr const char* kStateDoesNotFit = "failed to solve ZIL";
+
 }  // namespace
 
-std::optional<OutputWriter> build_map(const std::vector<Entry>& entries, HashState state,
-                                      const TokenBuffer& input) {
-  if (!is_slot_map(state.map, entries.size())) return std::nullopt;
+Result<OutputWriter, Failure> build_map(const std::vector<Entry>& entries, HashState state,
+                                        const TokenBuffer& input) {
+  if (!is_slot_map(state.map, entries.size())) return Failure{kStateDoesNotFit};
   OutputWriter out;
   out.bytes().reserve(most_bytes(entries, state, false, input));
   open_structure(out, "Map");
@@ -169,8 +173,9 @@ std::optional<OutputWriter> build_map(const std::vector<Entry>& entries, HashSta
   return out;
 }
 
-OutputWriter build_ordered_map(const std::vector<Entry>& entries, HashState state,
-                               const TokenBuffer& input) {
+Result<OutputWriter, Failure> build_ordered_map(const std::vector<Entry>& entries, HashState state,
+                                                const TokenBuffer& input) {
+  if (!is_slot_map(state.map, entries.size())) return Failure{kStateDoesNotFit};
   OutputWriter out;
   out.bytes().reserve(most_bytes(entries, state, true, input));
   open_structure(out, "OrderedMap");

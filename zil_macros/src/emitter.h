@@ -10,25 +10,26 @@
 #ifndef ZIL_MACROS_EMITTER_H
 #define ZIL_MACROS_EMITTER_H
 
-#include <optional>
 #include <vector>
 
 #include "entries.h"
 #include "output.h"
+#include "result.h"
 #include "tokens.h"
 #include "zil/generator.h"
 
 namespace zil {
 
-// A `zil::Map`, entries in slot order (the entry in slot s is entries[map[s]]).
-// Nothing when the hash state does not give each of the n slots an index
+// Both fail when the hash state does not give each of the n slots an index
 // below n, which a hash state of this entry list never does.
-std::optional<OutputWriter> build_map(const std::vector<Entry>& entries, HashState state,
-                                      const TokenBuffer& input);
+
+// A `zil::Map`, entries in slot order (the entry in slot s is entries[map[s]]).
+Result<OutputWriter, Failure> build_map(const std::vector<Entry>& entries, HashState state,
+                                        const TokenBuffer& input);
 
 // A `zil::OrderedMap`, entries in input order; `idxs` is the slot map.
-OutputWriter build_ordered_map(const std::vector<Entry>& entries, HashState state,
-                               const TokenBuffer& input);
+Result<OutputWriter, Failure> build_ordered_map(const std::vector<Entry>& entries, HashState state,
+                                                const TokenBuffer& input);
 
 }  // namespace zil
 

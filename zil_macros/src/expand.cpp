@@ -1,6 +1,5 @@
 #include "expand.h"
 
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -19,36 +18,6 @@ constexpr const char* kFailedToSolve = "failed to solve ZIL";
 bool is_set(MacroKind kind) { return kind == MacroKind::Set || kind == MacroKind::OrderedSet; }
 bool is_ordered(MacroKind kind) {
   return kind == MacroKind::OrderedMap || kind == MacroKind::OrderedSet;
-}
-
-// `::core::compile_error!{"message"}`: the path and `!` on the error's start,
-// the brace group and its string on its end, so the diagnostic covers the run.
-OutputWriter compile_error(const Error& error) {
-  OutputWriter out;
-  out.punct(':', Spacing::Joint, error.start);
-  out.punct(':', Spacing::Alone, error.start);
-  out.ident("core", error.start);
-  out.punct(':', Spacing::Joint, error.start);
-  out.punct(':', Spacing::Alone, error.start);
-  out.ident("compile_error", error.start);
-  out.punct('!', Spacing::Alone, error.start);
-  out.open(Delimiter::Brace, error.end);
-  out.string(error.message, error.end);
-  out.close();
-  return out;
-}
-
-Expansion expanded(OutputWriter tokens) {
-  Expansion expansion;
-  expansion.ok = true;
-  expansion.tokens = std::move(tokens);
-  return expansion;
-}
-
-Expansion failed(const char* text) {
-  Expansion expansion;
-  expansion.failure = text;
-  return expansion;
 }
 
 // The body with the macro's grammar, then the check that no token was left
@@ -92,8 +61,8 @@ OutputWriter wrap_set(MacroKind kind, OutputWriter inner) {
   return inner;
 }
 
-std::optional<OutputWriter> emit(MacroKind kind, const std::vector<Entry>& entries, HashState state,
-                                 const TokenBuffer& input) {
+Result<OutputWriter, Failure> emit(MacroKind kind, const std::vector<Entry>& entries,
+                                   HashState state, const TokenBuffer& input) {
   if (is_ordered(kind)) return build_ordered_map(entries, std::move(state), input);
   return build_map(entries, std::move(state), input);
 }
@@ -107,7 +76,7 @@ void reach(StageHook* hook, Stage stage) {
 Expansion expand(MacroKind kind, const TokenBuffer& input, StageHook* hook) {
   Result<std::vector<Entry>> entries = parse_body(kind, input);
   reach(hook, Stage::Parsed);
-  if (!entries) return expanded(compile_error(entries.error()));
+  if (!entries) return entries.take_error();
 
   GenerateResult generated = generate_hash(*entries);
   reach(hook, Stage::Generated);
@@ -119,17 +88,17 @@ Expansion expand(MacroKind kind, const TokenBuffer& input, StageHook* hook) {
     if (generated.error.failure == GenerateFailure::IdenticalHashInput &&
         generated.error.second < entries->size()) {
       const ExprRange source = (*entries)[generated.error.second].key.source;
-      return expanded(
-          compile_error(Error::between(source.begin, source.last_tree(input), kFailedToSolve)));
+      return Error::between(source.begin, source.last_tree(input), kFailedToSolve);
     }
-    return failed(kFailedToSolve);
+    return Failure{kFailedToSolve};
   }
 
-  std::optional<OutputWriter> structure = emit(kind, *entries, std::move(*generated.state), input);
+  Result<OutputWriter, Failure> structure =
+      emit(kind, *entries, std::move(*generated.state), input);
   reach(hook, Stage::Emitted);
-  if (!structure) return failed(kFailedToSolve);
-  if (!is_set(kind)) return expanded(std::move(*structure));
-  return expanded(wrap_set(kind, std::move(*structure)));
+  if (!structure) return structure.take_error();
+  if (!is_set(kind)) return std::move(structure).value();
+  return wrap_set(kind, std::move(structure).value());
 }
 
 }  // namespace zil

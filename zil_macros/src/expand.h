@@ -5,14 +5,15 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <variant>
 
 #include "output.h"
+#include "result.h"
 #include "tokens.h"
+#include "wire.h"
 
 namespace zil {
-
-// In registration order.
-enum class MacroKind : std::uint8_t { Map = 0, Set = 1, OrderedMap = 2, OrderedSet = 3 };
 
 // The points between the stages of one invocation, in order. Decoded is
 // reached in the bridge, the others in expand().
@@ -30,12 +31,23 @@ class StageHook {
   ~StageHook() = default;
 };
 
-struct Expansion {
-  // True when `tokens` is the expansion (a structure or one compile-error
-  // invocation); false when the invocation must stop with `failure` as its text.
-  bool ok = false;
-  OutputWriter tokens;
-  std::string failure;
+// What one invocation expands to: exactly one of
+// - the structure (a set's wrapped in its set type),
+// - a rejection of the body: the diagnostic the user can fix, which the
+//   bridge writes as a `compile_error!` invocation on its tokens,
+// - a failure: no diagnostic on the input, the invocation stops with a text.
+class Expansion {
+ public:
+  Expansion(OutputWriter structure) : value_(std::move(structure)) {}  // NOLINT: implicit
+  Expansion(Error rejection) : value_(std::move(rejection)) {}         // NOLINT
+  Expansion(Failure failure) : value_(std::move(failure)) {}           // NOLINT
+
+  const OutputWriter* structure() const { return std::get_if<OutputWriter>(&value_); }
+  const Error* rejection() const { return std::get_if<Error>(&value_); }
+  const Failure* failure() const { return std::get_if<Failure>(&value_); }
+
+ private:
+  std::variant<OutputWriter, Error, Failure> value_;
 };
 
 Expansion expand(MacroKind kind, const TokenBuffer& input, StageHook* hook = nullptr);

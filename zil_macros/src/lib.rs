@@ -11,6 +11,9 @@
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 
+mod wire;
+use wire::*;
+
 // The engine calls the key hashing and the generator: link their libraries.
 use zil_generator as _;
 use zil_shared as _;
@@ -26,7 +29,7 @@ use zil_shared as _;
 /// See the `zil` crate for examples that run.
 #[proc_macro]
 pub fn zil_map(input: TokenStream) -> TokenStream {
-    expand(MacroKind::Map, input)
+    expand(MACRO_MAP, input)
 }
 
 /// Builds a `zil::Set` at compile time from a list of keys.
@@ -35,7 +38,7 @@ pub fn zil_map(input: TokenStream) -> TokenStream {
 /// keys are those `zil_map!` accepts. See the `zil` crate for examples.
 #[proc_macro]
 pub fn zil_set(input: TokenStream) -> TokenStream {
-    expand(MacroKind::Set, input)
+    expand(MACRO_SET, input)
 }
 
 /// Builds a `zil::OrderedMap` at compile time from `key => value` entries.
@@ -45,7 +48,7 @@ pub fn zil_set(input: TokenStream) -> TokenStream {
 /// iterates from `-1` to `1`. See the `zil` crate for examples.
 #[proc_macro]
 pub fn zil_ordered_map(input: TokenStream) -> TokenStream {
-    expand(MacroKind::OrderedMap, input)
+    expand(MACRO_ORDERED_MAP, input)
 }
 
 /// Builds a `zil::OrderedSet` at compile time from a list of keys.
@@ -55,17 +58,7 @@ pub fn zil_ordered_map(input: TokenStream) -> TokenStream {
 /// See the `zil` crate for examples.
 #[proc_macro]
 pub fn zil_ordered_set(input: TokenStream) -> TokenStream {
-    expand(MacroKind::OrderedSet, input)
-}
-
-// The macro kinds as the engine numbers them (registration order).
-#[derive(Clone, Copy)]
-#[repr(u32)]
-enum MacroKind {
-    Map = 0,
-    Set = 1,
-    OrderedMap = 2,
-    OrderedSet = 3,
+    expand(MACRO_ORDERED_SET, input)
 }
 
 #[repr(C)]
@@ -84,90 +77,86 @@ extern "C" {
     fn zil_macros_free(buffer: *mut ZilBuffer);
 }
 
-const EXPANDED: u32 = 0;
-
-// Input records: kind, aux, size (u32 LE), text.
-const INPUT_IDENT: u8 = 0;
-const INPUT_PUNCT: u8 = 1;
-const INPUT_LITERAL: u8 = 2;
-const INPUT_OPEN: u8 = 3;
-const INPUT_CLOSE: u8 = 4;
-
-// Output operations: op, aux, span (u32 LE), size (u32 LE), text.
-const OP_IDENT: u8 = 0;
-const OP_PUNCT: u8 = 1;
-const OP_LITERAL: u8 = 2;
-const OP_STRING: u8 = 3;
-const OP_OPEN: u8 = 4;
-const OP_CLOSE: u8 = 5;
-const OP_COPY: u8 = 6;
-const OP_HEADER: usize = 10;
-
-// The span reference of a token the engine creates at the macro invocation.
-const CALL_SITE: u32 = 0xFFFF_FFFF;
-
 const MALFORMED: &str = "zil: malformed expansion from the engine";
 
-fn expand(kind: MacroKind, input: TokenStream) -> TokenStream {
-    let (bytes, inputs) = flatten(input);
-    let mut out = ZilBuffer {
+fn expand(kind: u32, input: TokenStream) -> TokenStream {
+    let (bytes, mut inputs) = flatten(input);
+    let mut answer = Answer(ZilBuffer {
         data: std::ptr::null_mut(),
         size: 0,
-    };
+    });
     // SAFETY: `bytes` stays alive and unchanged for the call and holds
-    // `bytes.len()` bytes; `out` is a valid, writable ZilBuffer. The engine
-    // reads only the input, writes only `out`, and lets no C++ exception out.
-    let status = unsafe { zil_macros_expand(kind as u32, bytes.as_ptr(), bytes.len(), &mut out) };
-    let answer = take(&mut out);
-    if status != EXPANDED {
-        panic!("{}", String::from_utf8_lossy(&answer));
+    // `bytes.len()` bytes; `answer.0` is a valid, writable ZilBuffer. The
+    // engine reads only the input, writes only the buffer, and lets no C++
+    // exception out.
+    let status = unsafe { zil_macros_expand(kind, bytes.as_ptr(), bytes.len(), &mut answer.0) };
+    drop(bytes);
+    match status {
+        STATUS_EXPANDED => rebuild(answer.bytes(), &mut inputs),
+        STATUS_FAILED => panic!("{}", String::from_utf8_lossy(answer.bytes())),
+        _ => panic!("{}", MALFORMED),
     }
-    rebuild(&answer, &inputs)
 }
 
-// Copies the engine's answer and releases the engine's buffer.
-fn take(buffer: &mut ZilBuffer) -> Vec<u8> {
-    let bytes = if buffer.data.is_null() || buffer.size == 0 {
-        Vec::new()
-    } else {
+// The engine's answer, released when dropped (also when rebuilding panics).
+struct Answer(ZilBuffer);
+
+impl Answer {
+    fn bytes(&self) -> &[u8] {
+        if self.0.data.is_null() || self.0.size == 0 {
+            return &[];
+        }
         // SAFETY: zil_macros_expand left `data` pointing at `size` initialised
         // bytes, valid until zil_macros_free.
-        unsafe { std::slice::from_raw_parts(buffer.data, buffer.size) }.to_vec()
-    };
-    // SAFETY: the buffer was filled by zil_macros_expand and is released once.
-    unsafe { zil_macros_free(buffer) };
-    bytes
+        unsafe { std::slice::from_raw_parts(self.0.data, self.0.size) }
+    }
 }
 
-// An input token by its flat index: a tree, or one delimiter of a group.
+impl Drop for Answer {
+    fn drop(&mut self) {
+        // SAFETY: the buffer was filled by zil_macros_expand (or is still
+        // empty) and is released once.
+        unsafe { zil_macros_free(&mut self.0) };
+    }
+}
+
+// An input token by its flat index: a tree, or one delimiter of a group. The
+// Open holds the group until the expansion copies it (moved, not cloned: a
+// clone is a call into the compiler), the Close the span of its closing
+// delimiter.
 enum InputToken {
     Tree(TokenTree),
-    Open(Group),
-    Close(Group),
+    Open(Span, Option<Group>),
+    Close(Span),
 }
 
 // Writes one record per token (a group as Open, its contents, Close) and keeps
 // the original trees by index. Iterative, so deeply nested input cannot
-// overflow the stack.
+// overflow the stack. Each group costs one call into the compiler for its
+// stream and one for its trees; every other token is read on this side.
 fn flatten(input: TokenStream) -> (Vec<u8>, Vec<InputToken>) {
     let mut bytes = Vec::new();
     let mut inputs = Vec::new();
-    let mut stack = vec![(input.into_iter(), None::<Group>)];
-    while let Some((trees, _)) = stack.last_mut() {
+    // The trees of each open group, with its delimiter code and close span.
+    let mut stack = vec![(input.into_iter(), 0, None)];
+    while let Some((trees, _, _)) = stack.last_mut() {
         match trees.next() {
             Some(TokenTree::Group(group)) => {
-                record(&mut bytes, INPUT_OPEN, delimiter_code(&group), b"");
-                inputs.push(InputToken::Open(group.clone()));
-                stack.push((group.stream().into_iter(), Some(group)));
+                let code = delimiter_code(&group);
+                put_record_header(&mut bytes, INPUT_OPEN, code, 0);
+                let trees = group.stream().into_iter();
+                let close = group.span_close();
+                inputs.push(InputToken::Open(group.span(), Some(group)));
+                stack.push((trees, code, Some(close)));
             }
             Some(tree) => {
                 record_tree(&mut bytes, &tree);
                 inputs.push(InputToken::Tree(tree));
             }
             None => {
-                if let Some((_, Some(group))) = stack.pop() {
-                    record(&mut bytes, INPUT_CLOSE, delimiter_code(&group), b"");
-                    inputs.push(InputToken::Close(group));
+                if let Some((_, code, Some(close))) = stack.pop() {
+                    put_record_header(&mut bytes, INPUT_CLOSE, code, 0);
+                    inputs.push(InputToken::Close(close));
                 }
             }
         }
@@ -177,55 +166,52 @@ fn flatten(input: TokenStream) -> (Vec<u8>, Vec<InputToken>) {
 
 fn record_tree(bytes: &mut Vec<u8>, tree: &TokenTree) {
     match tree {
-        TokenTree::Ident(ident) => record(bytes, INPUT_IDENT, 0, ident.to_string().as_bytes()),
+        TokenTree::Ident(ident) => record_text(bytes, INPUT_IDENT, ident),
         TokenTree::Punct(punct) => {
             let spacing = match punct.spacing() {
-                Spacing::Alone => 0,
-                Spacing::Joint => 1,
+                Spacing::Alone => SPACING_ALONE,
+                Spacing::Joint => SPACING_JOINT,
             };
             let mut utf8 = [0; 4];
             let text = punct.as_char().encode_utf8(&mut utf8);
-            record(bytes, INPUT_PUNCT, spacing, text.as_bytes());
+            let size = text.len() as u32;
+            put_record_header(bytes, INPUT_PUNCT, spacing, size);
+            bytes.extend_from_slice(text.as_bytes());
         }
-        TokenTree::Literal(literal) => {
-            record(bytes, INPUT_LITERAL, 0, literal.to_string().as_bytes());
-        }
+        TokenTree::Literal(literal) => record_text(bytes, INPUT_LITERAL, literal),
         TokenTree::Group(_) => unreachable!("groups are flattened by the caller"),
     }
 }
 
-fn record(bytes: &mut Vec<u8>, kind: u8, aux: u8, text: &[u8]) {
-    let size = u32::try_from(text.len()).expect("zil: token text longer than 4 GiB");
-    bytes.push(kind);
-    bytes.push(aux);
-    bytes.extend_from_slice(&size.to_le_bytes());
-    bytes.extend_from_slice(text);
+// A record whose text is the token as it displays, written straight into the
+// buffer (no string per token); the size is filled in afterwards.
+fn record_text(bytes: &mut Vec<u8>, kind: u8, token: &dyn std::fmt::Display) {
+    use std::io::Write;
+    let header = bytes.len();
+    put_record_header(bytes, kind, 0, 0);
+    let start = bytes.len();
+    write!(bytes, "{token}").expect("writing to a Vec cannot fail");
+    let size = u32::try_from(bytes.len() - start).expect("zil: token text longer than 4 GiB");
+    bytes[header + 2..start].copy_from_slice(&size.to_le_bytes());
 }
 
 fn delimiter_code(group: &Group) -> u8 {
     match group.delimiter() {
-        Delimiter::Parenthesis => 0,
-        Delimiter::Bracket => 1,
-        Delimiter::Brace => 2,
-        Delimiter::None => 3,
+        Delimiter::Parenthesis => DELIMITER_PAREN,
+        Delimiter::Bracket => DELIMITER_BRACKET,
+        Delimiter::Brace => DELIMITER_BRACE,
+        Delimiter::None => DELIMITER_NONE,
     }
 }
 
 fn delimiter_from_code(code: u8) -> Delimiter {
     match code {
-        0 => Delimiter::Parenthesis,
-        1 => Delimiter::Bracket,
-        2 => Delimiter::Brace,
-        3 => Delimiter::None,
+        DELIMITER_PAREN => Delimiter::Parenthesis,
+        DELIMITER_BRACKET => Delimiter::Bracket,
+        DELIMITER_BRACE => Delimiter::Brace,
+        DELIMITER_NONE => Delimiter::None,
         _ => panic!("{}", MALFORMED),
     }
-}
-
-struct Op<'a> {
-    code: u8,
-    aux: u8,
-    span: u32,
-    text: &'a [u8],
 }
 
 impl Op<'_> {
@@ -234,45 +220,32 @@ impl Op<'_> {
     }
 }
 
-// The operation at `pos` and the position after it.
-fn read_op(bytes: &[u8], pos: usize) -> Option<(Op<'_>, usize)> {
-    let header = bytes.get(pos..pos.checked_add(OP_HEADER)?)?;
-    let word = |at: usize| {
-        u32::from_le_bytes([header[at], header[at + 1], header[at + 2], header[at + 3]])
-    };
-    let start = pos + OP_HEADER;
-    let end = start.checked_add(usize::try_from(word(6)).ok()?)?;
-    let op = Op {
-        code: header[0],
-        aux: header[1],
-        span: word(2),
-        text: bytes.get(start..end)?,
-    };
-    Some((op, end))
-}
-
-fn input_token(inputs: &[InputToken], index: u32) -> &InputToken {
+fn input_index(inputs: &[InputToken], index: u32) -> usize {
     usize::try_from(index)
         .ok()
-        .and_then(|i| inputs.get(i))
+        .filter(|&i| i < inputs.len())
         .expect(MALFORMED)
 }
 
-fn span_of(inputs: &[InputToken], reference: u32) -> Span {
+fn span_of(inputs: &[InputToken], call_site: Span, reference: u32) -> Span {
     if reference == CALL_SITE {
-        return Span::call_site();
+        return call_site;
     }
-    match input_token(inputs, reference) {
+    match &inputs[input_index(inputs, reference)] {
         InputToken::Tree(tree) => tree.span(),
-        InputToken::Open(group) => group.span(),
-        InputToken::Close(group) => group.span_close(),
+        InputToken::Open(span, _) => *span,
+        InputToken::Close(span) => *span,
     }
 }
 
-fn copy_of(inputs: &[InputToken], index: u32) -> TokenTree {
-    match input_token(inputs, index) {
+// The engine copies each input tree at most once (wire.h), so a group is
+// moved into the expansion; a second copy of it is a malformed expansion.
+fn copy_of(inputs: &mut [InputToken], index: u32) -> TokenTree {
+    let i = input_index(inputs, index);
+    match &mut inputs[i] {
         InputToken::Tree(tree) => tree.clone(),
-        InputToken::Open(group) | InputToken::Close(group) => TokenTree::Group(group.clone()),
+        InputToken::Open(_, group) => TokenTree::Group(group.take().expect(MALFORMED)),
+        InputToken::Close(_) => panic!("{}", MALFORMED),
     }
 }
 
@@ -283,16 +256,19 @@ fn new_ident(text: &str, span: Span) -> Ident {
     }
 }
 
-fn new_punct(op: &Op<'_>, span: Span) -> Punct {
-    let spacing = match op.aux {
-        0 => Spacing::Alone,
-        1 => Spacing::Joint,
+fn spacing_from_code(code: u8) -> Spacing {
+    match code {
+        SPACING_ALONE => Spacing::Alone,
+        SPACING_JOINT => Spacing::Joint,
         _ => panic!("{}", MALFORMED),
-    };
+    }
+}
+
+fn new_punct(op: &Op<'_>, span: Span) -> Punct {
     let mut chars = op.text().chars();
     let c = chars.next().expect(MALFORMED);
     assert!(chars.next().is_none(), "{}", MALFORMED);
-    let mut punct = Punct::new(c, spacing);
+    let mut punct = Punct::new(c, spacing_from_code(op.aux));
     punct.set_span(span);
     punct
 }
@@ -302,55 +278,61 @@ fn new_literal(mut literal: Literal, span: Span) -> Literal {
     literal
 }
 
-// A group being rebuilt: its delimiter, its span and the trees so far.
+// A group being rebuilt: its delimiter, its span, and where its trees start
+// in the rebuild's one tree vector.
 struct OpenGroup {
     delimiter: Delimiter,
     span: Span,
-    trees: Vec<TokenTree>,
+    first_tree: usize,
 }
 
 // Replays the engine's operations; the bottom of the stack is the expansion.
-fn rebuild(ops: &[u8], inputs: &[InputToken]) -> TokenStream {
-    let mut stack = vec![OpenGroup {
-        delimiter: Delimiter::None,
-        span: Span::call_site(),
-        trees: Vec::new(),
-    }];
+//
+// Every call into the compiler's token API is a round trip through its
+// proc-macro server, and this crate runs unoptimised in users' debug builds,
+// so the rebuild makes as few as it can: identifiers and punctuation are made
+// on this side (no call), and each group's trees become its stream in one
+// call. The trees of all open groups share one vector, so a group costs no
+// allocation of its own.
+fn rebuild(ops: &[u8], inputs: &mut [InputToken]) -> TokenStream {
+    let call_site = Span::call_site();
+    let mut trees: Vec<TokenTree> = Vec::new();
+    let mut stack = Vec::new();
     let mut pos = 0;
     while pos < ops.len() {
         let (op, next) = read_op(ops, pos).expect(MALFORMED);
         pos = next;
         let tree = match op.code {
-            OP_IDENT => TokenTree::Ident(new_ident(op.text(), span_of(inputs, op.span))),
-            OP_PUNCT => TokenTree::Punct(new_punct(&op, span_of(inputs, op.span))),
+            OP_IDENT => TokenTree::Ident(new_ident(op.text(), span_of(inputs, call_site, op.span))),
+            OP_PUNCT => TokenTree::Punct(new_punct(&op, span_of(inputs, call_site, op.span))),
             OP_LITERAL => {
                 let literal = op.text().parse::<Literal>().expect(MALFORMED);
-                TokenTree::Literal(new_literal(literal, span_of(inputs, op.span)))
+                TokenTree::Literal(new_literal(literal, span_of(inputs, call_site, op.span)))
             }
             OP_STRING => {
                 let literal = Literal::string(op.text());
-                TokenTree::Literal(new_literal(literal, span_of(inputs, op.span)))
+                TokenTree::Literal(new_literal(literal, span_of(inputs, call_site, op.span)))
             }
             OP_OPEN => {
                 stack.push(OpenGroup {
                     delimiter: delimiter_from_code(op.aux),
-                    span: span_of(inputs, op.span),
-                    trees: Vec::new(),
+                    span: span_of(inputs, call_site, op.span),
+                    first_tree: trees.len(),
                 });
                 continue;
             }
             OP_CLOSE => {
-                assert!(stack.len() > 1, "{}", MALFORMED);
                 let open = stack.pop().expect(MALFORMED);
-                let mut group = Group::new(open.delimiter, open.trees.into_iter().collect());
+                let stream = trees.drain(open.first_tree..).collect();
+                let mut group = Group::new(open.delimiter, stream);
                 group.set_span(open.span);
                 TokenTree::Group(group)
             }
             OP_COPY => copy_of(inputs, op.span),
             _ => panic!("{}", MALFORMED),
         };
-        stack.last_mut().expect(MALFORMED).trees.push(tree);
+        trees.push(tree);
     }
-    assert!(stack.len() == 1, "{}", MALFORMED);
-    stack.pop().expect(MALFORMED).trees.into_iter().collect()
+    assert!(stack.is_empty(), "{}", MALFORMED);
+    trees.into_iter().collect()
 }

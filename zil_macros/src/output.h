@@ -1,18 +1,5 @@
 // The expansion as a flat list of token operations, encoded directly in the
-// byte format the Rust bridge reads. Created tokens carry a span reference:
-// kCallSite, or an input token index whose span they take (an Open index is
-// the whole group, a Close index the closing delimiter).
-//
-// Each operation is: op (u8), aux (u8), span (u32 LE), size (u32 LE), then
-// `size` bytes of text.
-//   Ident   text = identifier
-//   Punct   aux = Spacing, text = the one ASCII character
-//   Literal text = a literal's Rust source, e.g. `12u64`
-//   String  text = the value of a string literal (the bridge escapes it)
-//   Open    aux = Delimiter; the group gets the span
-//   Close   closes the innermost open group (span and text unused)
-//   Copy    span = the input token index of a tree to re-emit unchanged (a
-//           whole group for an Open index), keeping its own spans
+// byte format the Rust bridge reads (wire.h).
 #ifndef ZIL_MACROS_OUTPUT_H
 #define ZIL_MACROS_OUTPUT_H
 
@@ -22,18 +9,9 @@
 #include <vector>
 
 #include "tokens.h"
+#include "wire.h"
 
 namespace zil {
-
-enum class OutputOp : std::uint8_t {
-  Ident = 0,
-  Punct = 1,
-  Literal = 2,
-  String = 3,
-  Open = 4,
-  Close = 5,
-  Copy = 6
-};
 
 class OutputWriter {
  public:
@@ -70,12 +48,9 @@ class OutputWriter {
   void put(OutputOp op, std::uint8_t aux, std::uint32_t span, std::string_view text) {
     bytes_.push_back(static_cast<std::uint8_t>(op));
     bytes_.push_back(aux);
-    put_u32(span);
-    put_u32(static_cast<std::uint32_t>(text.size()));
+    wire::put_u32(bytes_, span);
+    wire::put_u32(bytes_, static_cast<std::uint32_t>(text.size()));
     bytes_.insert(bytes_.end(), text.begin(), text.end());
-  }
-  void put_u32(std::uint32_t v) {
-    for (unsigned i = 0; i < 4; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
   }
 
   std::vector<std::uint8_t> bytes_;

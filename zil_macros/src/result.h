@@ -1,4 +1,7 @@
-// Failures of the front end are values: a Result holds the record or one Error.
+// Failures of the front end are values: a Result holds the record or one
+// error value, by default an Error (a diagnostic on input tokens). The input
+// decoder's errors (DecodeError, bridge.h) and the reasons of its record
+// checks use the same Result with their own error type.
 #ifndef ZIL_MACROS_RESULT_H
 #define ZIL_MACROS_RESULT_H
 
@@ -27,11 +30,18 @@ struct Error {
   }
 };
 
-template <class T>
+// What stops an invocation that has no diagnostic on the input: a fault of
+// the engine (a hash state that does not fit, a search that found none). The
+// bridge makes the invocation fail with `text`.
+struct Failure {
+  std::string text;
+};
+
+template <class T, class E = Error>
 class Result {
  public:
-  Result(T value) : value_(std::move(value)) {}      // NOLINT: implicit by design
-  Result(Error error) : error_(std::move(error)) {}  // NOLINT
+  Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit by design
+  Result(E error) : error_(std::move(error)) {}  // NOLINT
 
   bool ok() const { return value_.has_value(); }
   explicit operator bool() const { return ok(); }
@@ -41,17 +51,20 @@ class Result {
   T* operator->() { return &*value_; }
   const T* operator->() const { return &*value_; }
   T& operator*() { return *value_; }
-  const Error& error() const { return error_; }
-  Error&& take_error() { return std::move(error_); }
+  const T& operator*() const { return *value_; }
+  const E& error() const { return error_; }
+  E&& take_error() { return std::move(error_); }
 
  private:
   std::optional<T> value_;
-  Error error_;
+  E error_{};
 };
 
 // Result of an operation with no value.
 struct Unit {};
-using Status = Result<Unit>;
+template <class E = Error>
+using StatusOf = Result<Unit, E>;
+using Status = StatusOf<>;
 inline Status success() { return Unit{}; }
 
 }  // namespace zil

@@ -11,15 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "wire.h"
+
 namespace zil {
 
-enum class TokenKind : std::uint8_t { Ident = 0, Punct = 1, Literal = 2, Open = 3, Close = 4 };
-
-// `None` is the invisible delimiter a macro substitution leaves around a fragment.
-enum class Delimiter : std::uint8_t { Paren = 0, Bracket = 1, Brace = 2, None = 3 };
-
-// A joint punctuation mark is immediately followed by another punctuation mark.
-enum class Spacing : std::uint8_t { Alone = 0, Joint = 1 };
+// TokenKind, Delimiter, Spacing and kCallSite are numbered by the bridge's
+// byte format (wire.h).
 
 // The opening and closing characters of a delimiter; 0 for the invisible one,
 // which has none.
@@ -155,9 +152,6 @@ struct Token {
   std::uint32_t text_begin = 0;           // Ident and Literal: text in TokenBuffer::text
   std::uint32_t text_size = 0;
 };
-
-// Marks "no input token": the span of the macro invocation itself.
-inline constexpr std::uint32_t kCallSite = 0xFFFFFFFFu;
 
 class TokenBuffer {
  public:

@@ -17,15 +17,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Appends one input record: kind, aux, size (u32 LE), text.
-void put_record(Bytes& out, std::uint8_t kind, std::uint8_t aux, std::string_view text) {
-  out.push_back(kind);
-  out.push_back(aux);
-  const auto size = static_cast<std::uint32_t>(text.size());
-  for (unsigned i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(size >> (8 * i)));
-  out.insert(out.end(), text.begin(), text.end());
-}
-
 // A record as the Rust side writes it, named for readable tables.
 struct Record {
   std::uint8_t kind;
@@ -33,39 +24,23 @@ struct Record {
   std::string text;
 };
 
-Record ident(std::string text) { return {0, 0, std::move(text)}; }
-Record punct(std::string text, std::uint8_t spacing = 0) { return {1, spacing, std::move(text)}; }
-Record literal(std::string text) { return {2, 0, std::move(text)}; }
-Record open(std::uint8_t delimiter) { return {3, delimiter, ""}; }
-Record close(std::uint8_t delimiter) { return {4, delimiter, ""}; }
+constexpr std::uint8_t code(TokenKind kind) { return static_cast<std::uint8_t>(kind); }
+
+Record ident(std::string text) { return {code(TokenKind::Ident), 0, std::move(text)}; }
+Record punct(std::string text, std::uint8_t spacing = 0) {
+  return {code(TokenKind::Punct), spacing, std::move(text)};
+}
+Record literal(std::string text) { return {code(TokenKind::Literal), 0, std::move(text)}; }
+Record open(std::uint8_t delimiter) { return {code(TokenKind::Open), delimiter, ""}; }
+Record close(std::uint8_t delimiter) { return {code(TokenKind::Close), delimiter, ""}; }
 
 Bytes encode(const std::vector<Record>& records) {
   Bytes out;
-  for (const Record& r : records) put_record(out, r.kind, r.aux, r.text);
+  for (const Record& r : records) wire::put_record(out, r.kind, r.aux, r.text);
   return out;
 }
 
-// The input buffer the Rust bridge would write for `tokens`.
-Bytes encode(const TokenBuffer& tokens) {
-  Bytes out;
-  for (const Token& t : tokens.tokens()) {
-    switch (t.kind) {
-      case TokenKind::Ident:
-      case TokenKind::Literal:
-        put_record(out, static_cast<std::uint8_t>(t.kind), 0, tokens.text(t));
-        break;
-      case TokenKind::Punct:
-        put_record(out, 1, static_cast<std::uint8_t>(t.spacing), std::string_view(&t.punct, 1));
-        break;
-      case TokenKind::Open:
-      case TokenKind::Close:
-        put_record(out, static_cast<std::uint8_t>(t.kind), static_cast<std::uint8_t>(t.delimiter),
-                   {});
-        break;
-    }
-  }
-  return out;
-}
+Bytes encode(const TokenBuffer& tokens) { return encode_input(tokens); }
 
 // The tokens as words, e.g. `ident:r#x punct:=j open:(@3 close:(@2`; a
 // group delimiter shows its partner's index.
@@ -125,8 +100,8 @@ TEST(DecodeInput, AcceptsWellFormedBuffers) {
   for (const ValidCase& c : cases) {
     const Bytes bytes = encode(c.records);
     DecodeResult result = decode_input(bytes.data(), bytes.size());
-    ASSERT_TRUE(result.ok()) << c.name << ": " << result.error.message;
-    EXPECT_EQ(describe(*result.tokens), c.tokens) << c.name;
+    ASSERT_TRUE(result.ok()) << c.name << ": " << result.error().message;
+    EXPECT_EQ(describe(*result), c.tokens) << c.name;
   }
 }
 
@@ -136,8 +111,8 @@ TEST(DecodeInput, LexedSourceRoundTrips) {
   ASSERT_TRUE(lexed.ok()) << lexed.error.message;
   const Bytes bytes = encode(lexed.source->tokens);
   DecodeResult result = decode_input(bytes.data(), bytes.size());
-  ASSERT_TRUE(result.ok()) << result.error.message;
-  EXPECT_EQ(describe(*result.tokens), describe(lexed.source->tokens));
+  ASSERT_TRUE(result.ok()) << result.error().message;
+  EXPECT_EQ(describe(*result), describe(lexed.source->tokens));
 }
 
 struct MalformedCase {
@@ -206,8 +181,8 @@ TEST(DecodeInput, RejectsMalformedBuffers) {
   for (const MalformedCase& c : cases) {
     DecodeResult result = decode_input(c.bytes.data(), c.bytes.size());
     ASSERT_FALSE(result.ok()) << c.name;
-    EXPECT_EQ(result.error.message, c.message) << c.name;
-    EXPECT_EQ(result.error.offset, c.offset) << c.name;
+    EXPECT_EQ(result.error().message, c.message) << c.name;
+    EXPECT_EQ(result.error().offset, c.offset) << c.name;
   }
 }
 
@@ -226,7 +201,7 @@ TEST(DecodeInput, NullDataIsOnlyValidWhenEmpty) {
   EXPECT_TRUE(decode_input(nullptr, 0).ok());
   DecodeResult result = decode_input(nullptr, 6);
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error.message, "no input bytes");
+  EXPECT_EQ(result.error().message, "no input bytes");
 }
 
 // The answer of zil_macros_expand, copied out and released.
@@ -284,7 +259,8 @@ TEST(ZilMacrosExpand, ToleratesNullPointers) {
 }
 
 // The bridge numbers the macros 0 to 3 in registration order and hands over
-// exactly what the pipeline produced, for structures and for compile errors.
+// exactly what the pipeline produced: the structure, or for a rejected body
+// the compile error that reports it.
 TEST(ZilMacrosExpand, ReturnsThePipelineOutput) {
   struct Case {
     std::uint32_t number;
@@ -308,11 +284,14 @@ TEST(ZilMacrosExpand, ReturnsThePipelineOutput) {
     LexResult lexed = lex(c.body);
     ASSERT_TRUE(lexed.ok()) << c.body;
     const TokenBuffer& tokens = lexed.source->tokens;
-    Expansion expected = expand(c.kind, tokens);
-    ASSERT_TRUE(expected.ok) << c.body;
+    Expansion expanded = expand(c.kind, tokens);
+    ASSERT_EQ(expanded.failure(), nullptr) << c.body;
+    const OutputWriter expected = expanded.structure() != nullptr
+                                      ? *expanded.structure()
+                                      : compile_error_tokens(*expanded.rejection());
     Answer answer = call_expand(c.number, encode(tokens));
     EXPECT_EQ(answer.status, kExpanded) << c.body;
-    EXPECT_EQ(answer.bytes, expected.tokens.bytes()) << "kind " << c.number << ": " << c.body;
+    EXPECT_EQ(answer.bytes, expected.bytes()) << "kind " << c.number << ": " << c.body;
     if (c.structure == nullptr) continue;
     // `zil` `:` `:` <structure> ...
     const std::vector<OutputToken> ops = read_output(answer.bytes);

@@ -59,12 +59,13 @@ Body parse(Grammar grammar, std::string text) {
 }
 
 OutputWriter emit(Emitter emitter, const Body& body, HashState state) {
-  if (emitter == Emitter::OrderedMap) {
-    return build_ordered_map(body.entries, std::move(state), body.source.tokens);
-  }
-  std::optional<OutputWriter> out = build_map(body.entries, std::move(state), body.source.tokens);
-  EXPECT_TRUE(out.has_value()) << "build_map refused a generated hash state";
-  return out.value_or(OutputWriter());
+  Result<OutputWriter, Failure> out =
+      emitter == Emitter::OrderedMap
+          ? build_ordered_map(body.entries, std::move(state), body.source.tokens)
+          : build_map(body.entries, std::move(state), body.source.tokens);
+  EXPECT_TRUE(out.ok()) << "the emitter refused a generated hash state";
+  if (!out.ok()) return OutputWriter();
+  return std::move(out).value();
 }
 
 HashState generated(const Body& body) {
@@ -166,8 +167,8 @@ TEST(Emitter, WritesNumbersAsUnsignedDecimals) {
     state.key = k.key;
     state.disps = {Displacement{7, 4294967295u}};
     state.map = {0, 1};
-    std::optional<OutputWriter> out = build_map(body.entries, state, body.source.tokens);
-    ASSERT_TRUE(out.has_value());
+    Result<OutputWriter, Failure> out = build_map(body.entries, state, body.source.tokens);
+    ASSERT_TRUE(out.ok());
     EXPECT_EQ(render(*out, body.source.tokens, body.source_text()),
               "zil::Map { key: " + k.key_text +
                   ", disps: &[(7u32, 4294967295u32)], entries: &[(\"a\", 1), (\"b\", 2)], }");
@@ -176,6 +177,8 @@ TEST(Emitter, WritesNumbersAsUnsignedDecimals) {
 
 // build_map reads entries through the slot map; a map that does not give each
 // slot an index below n yields no expansion rather than a read out of range.
+// build_ordered_map refuses it too rather than emit indices the lookup would
+// follow out of range.
 TEST(Emitter, BuildMapRefusesASlotMapOutOfRange) {
   Body body = parse(Grammar::Map, "\"a\" => 1, \"b\" => 2");
   const std::vector<std::size_t> bad_maps[] = {{0, 2}, {0}, {0, 1, 1}, {}};
@@ -183,8 +186,10 @@ TEST(Emitter, BuildMapRefusesASlotMapOutOfRange) {
     HashState state;
     state.disps = {Displacement{0, 0}};
     state.map = map;
-    EXPECT_FALSE(build_map(body.entries, state, body.source.tokens).has_value())
+    EXPECT_FALSE(build_map(body.entries, state, body.source.tokens).ok())
         << "map of size " << map.size();
+    EXPECT_FALSE(build_ordered_map(body.entries, state, body.source.tokens).ok())
+        << "ordered, map of size " << map.size();
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge.h"
 #include "lexer.h"
 #include "output.h"
 #include "render.h"
@@ -69,8 +70,9 @@ struct ErrorCase {
   std::uint32_t end;
 };
 
-// Every failure the user can fix becomes exactly one compile-error invocation:
-// the path and `!` on the error's start, the group and its message on its end.
+// Every failure the user can fix is a rejection carrying its diagnostic, which
+// the bridge writes as exactly one compile-error invocation: the path and `!`
+// on the error's start, the group and its message on its end.
 TEST(Expand, ErrorsBecomeTheCompileErrorForm) {
   const ErrorCase cases[] = {
       {MacroKind::Map, "\"a\" 1", "expected `=>`", 1, 1},
@@ -94,8 +96,12 @@ TEST(Expand, ErrorsBecomeTheCompileErrorForm) {
     SCOPED_TRACE(c.body);
     Lexed lexed = lex_body(c.body);
     Expansion expansion = expand(c.kind, lexed.source.tokens);
-    ASSERT_TRUE(expansion.ok) << expansion.failure;
-    expect_same_ops(read_output(expansion.tokens.bytes()),
+    const Error* error = expansion.rejection();
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->message, c.message);
+    EXPECT_EQ(error->start, c.start);
+    EXPECT_EQ(error->end, c.end);
+    expect_same_ops(read_output(compile_error_tokens(*error).bytes()),
                     compile_error_form(c.message, c.start, c.end));
   }
 }
@@ -103,8 +109,8 @@ TEST(Expand, ErrorsBecomeTheCompileErrorForm) {
 TEST(Expand, CompileErrorFormRendersAsAnAbsolutePath) {
   Lexed lexed = lex_body("1u8, 1u8");
   Expansion expansion = expand(MacroKind::Set, lexed.source.tokens);
-  ASSERT_TRUE(expansion.ok);
-  EXPECT_EQ(render(expansion.tokens, lexed.source.tokens),
+  ASSERT_NE(expansion.rejection(), nullptr);
+  EXPECT_EQ(render(compile_error_tokens(*expansion.rejection()), lexed.source.tokens),
             "::core::compile_error! { \"duplicate key\" }");
 }
 
@@ -135,9 +141,10 @@ TEST(Expand, BuildsAndWrapsTheStructures) {
     SCOPED_TRACE(c.body);
     Lexed lexed = lex_body(c.body);
     Expansion expansion = expand(c.kind, lexed.source.tokens);
-    ASSERT_TRUE(expansion.ok) << expansion.failure;
-    EXPECT_EQ(render(expansion.tokens, lexed.source.tokens, lexed.source_text()), c.expected);
-    for (const OutputToken& t : read_output(expansion.tokens.bytes())) {
+    ASSERT_NE(expansion.structure(), nullptr);
+    const OutputWriter& structure = *expansion.structure();
+    EXPECT_EQ(render(structure, lexed.source.tokens, lexed.source_text()), c.expected);
+    for (const OutputToken& t : read_output(structure.bytes())) {
       if (t.op != OutputOp::Copy) {
         EXPECT_EQ(t.span, kCallSite) << "created token " << t.text;
       }
@@ -161,8 +168,8 @@ TEST(Expand, SameInputGivesIdenticalBytes) {
     Lexed second = lex_body(body);
     Expansion a = expand(kind, first.source.tokens);
     Expansion b = expand(kind, second.source.tokens);
-    ASSERT_TRUE(a.ok && b.ok);
-    EXPECT_EQ(a.tokens.bytes(), b.tokens.bytes());
+    ASSERT_TRUE(a.structure() != nullptr && b.structure() != nullptr);
+    EXPECT_EQ(a.structure()->bytes(), b.structure()->bytes());
   }
 }
 
@@ -184,11 +191,10 @@ TEST(Expand, LargeBodyWithAnErrorAtTheEnd) {
     SCOPED_TRACE(tail.text);
     Lexed lexed = lex_body(valid + tail.text);
     Expansion expansion = expand(MacroKind::Set, lexed.source.tokens);
-    ASSERT_TRUE(expansion.ok);
-    std::vector<OutputToken> ops = read_output(expansion.tokens.bytes());
-    ASSERT_EQ(ops.size(), 10u);
-    EXPECT_EQ(ops[8].text, tail.message);
-    EXPECT_GE(ops[0].span, 2 * n);
+    const Error* error = expansion.rejection();
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->message, tail.message);
+    EXPECT_GE(error->start, 2 * n);
   }
 }
 

@@ -58,17 +58,16 @@ struct Diagnostic {
 };
 
 Diagnostic diagnostic_of(const Expansion& expansion) {
-  const std::vector<OutputToken> ops = read_output(expansion.tokens.bytes());
-  if (ops.size() != 10 || ops[5].text != "compile_error" || ops[8].op != OutputOp::String)
-    return {};
-  return Diagnostic{std::string(ops[8].text), ops[0].span};
+  const Error* error = expansion.rejection();
+  if (error == nullptr) return {};
+  return Diagnostic{error->message, error->start};
 }
 
 // Lexes and expands `text` as zil-expand does.
 Expansion expand_text(MacroKind kind, const std::string& text, TokenBuffer& tokens) {
   LexResult lexed = lex(text);
   EXPECT_TRUE(lexed.ok()) << lexed.error.message;
-  if (!lexed.ok()) return Expansion{};
+  if (!lexed.ok()) return Failure{"the body does not lex"};
   tokens = std::move(lexed.source->tokens);
   return expand(kind, tokens);
 }
@@ -179,7 +178,7 @@ TEST(Limits, BoundsAreExactForEveryShape) {
     SCOPED_TRACE(test.name);
     TokenBuffer tokens;
     Expansion expansion = expand_text(MacroKind::Map, test.body, tokens);
-    ASSERT_TRUE(expansion.ok) << expansion.failure;
+    ASSERT_EQ(expansion.failure(), nullptr) << expansion.failure()->text;
     Diagnostic got = diagnostic_of(expansion);
     if (test.error_at == kCallSite) {
       EXPECT_EQ(got.message, "") << "the body should expand";
@@ -222,20 +221,14 @@ TEST(Limits, AMillionLevelsThroughTheLexer) {
     SCOPED_TRACE(test.body.substr(0, 12));
     TokenBuffer tokens;
     Expansion expansion = expand_text(test.kind, test.body, tokens);
-    ASSERT_TRUE(expansion.ok);
+    ASSERT_EQ(expansion.failure(), nullptr);
     EXPECT_EQ(diagnostic_of(expansion).message, test.message);
   }
 }
 
 using Bytes = std::vector<std::uint8_t>;
 
-void put_record(Bytes& out, std::uint8_t kind, std::uint8_t aux, std::string_view text = {}) {
-  out.push_back(kind);
-  out.push_back(aux);
-  const auto size = static_cast<std::uint32_t>(text.size());
-  for (unsigned i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(size >> (8 * i)));
-  out.insert(out.end(), text.begin(), text.end());
-}
+using wire::put_record;
 
 // What zil_macros_expand answered: its status and its buffer's bytes.
 struct Answer {
@@ -258,13 +251,13 @@ Answer call_bridge(MacroKind kind, const Bytes& input, StageHook* hook = nullptr
 // the groups are left open when `closed` is false.
 Bytes deep_buffer(std::size_t levels, bool closed) {
   Bytes input;
-  put_record(input, 2, 0, "\"k\"");
-  put_record(input, 1, 1, "=");
-  put_record(input, 1, 0, ">");
-  for (std::size_t i = 0; i < levels; ++i) put_record(input, 3, 0);
-  put_record(input, 2, 0, "1");
+  put_record(input, TokenKind::Literal, 0, "\"k\"");
+  put_record(input, TokenKind::Punct, 1, "=");
+  put_record(input, TokenKind::Punct, 0, ">");
+  for (std::size_t i = 0; i < levels; ++i) put_record(input, TokenKind::Open, 0);
+  put_record(input, TokenKind::Literal, 0, "1");
   if (closed) {
-    for (std::size_t i = 0; i < levels; ++i) put_record(input, 4, 0);
+    for (std::size_t i = 0; i < levels; ++i) put_record(input, TokenKind::Close, 0);
   }
   return input;
 }
@@ -320,11 +313,12 @@ TEST(Limits, AMillionEntries) {
   for (std::size_t i = 0; i < kEntries; ++i) body += std::to_string(i) + "u32,";
   TokenBuffer tokens;
   Expansion expansion = expand_text(MacroKind::Set, body, tokens);
-  ASSERT_TRUE(expansion.ok) << expansion.failure;
+  ASSERT_EQ(expansion.failure(), nullptr) << expansion.failure()->text;
   EXPECT_EQ(diagnostic_of(expansion).message, "");
+  ASSERT_NE(expansion.structure(), nullptr);
   // Every key is copied into the expansion once.
   std::size_t copies = 0;
-  for (const OutputToken& op : read_output(expansion.tokens.bytes()))
+  for (const OutputToken& op : read_output(expansion.structure()->bytes()))
     copies += op.op == OutputOp::Copy;
   EXPECT_EQ(copies, kEntries);
 }
@@ -360,25 +354,8 @@ class FaultAt final : public StageHook {
 Bytes body_buffer(std::string_view text) {
   LexResult lexed = lex(text);
   EXPECT_TRUE(lexed.ok());
-  Bytes out;
-  if (!lexed.ok()) return out;
-  const TokenBuffer& tokens = lexed.source->tokens;
-  for (const Token& t : tokens.tokens()) {
-    switch (t.kind) {
-      case TokenKind::Ident:
-      case TokenKind::Literal:
-        put_record(out, static_cast<std::uint8_t>(t.kind), 0, tokens.text(t));
-        break;
-      case TokenKind::Punct:
-        put_record(out, 1, static_cast<std::uint8_t>(t.spacing), std::string_view(&t.punct, 1));
-        break;
-      case TokenKind::Open:
-      case TokenKind::Close:
-        put_record(out, static_cast<std::uint8_t>(t.kind), static_cast<std::uint8_t>(t.delimiter));
-        break;
-    }
-  }
-  return out;
+  if (!lexed.ok()) return {};
+  return encode_input(lexed.source->tokens);
 }
 
 // No exception leaves the bridge, wherever it is raised: the invocation fails
