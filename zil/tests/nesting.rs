@@ -1,5 +1,5 @@
 //! Values nested right up to the macros' bound for each kind of level (1 000
-//! parentheses, 657 blocks, 4 545 minus signs, 3 448 calls), or as long as the
+//! parentheses, 657 blocks, 4 545 minus signs, 2 941 calls), or as long as the
 //! bound lets a chain be (4 347 operators in a row), expand, compile and keep
 //! their value; one level or operator more is refused
 //! (tests/ui/nesting_limit.rs, tests/ui/deep_nesting_10000.rs).
@@ -56,10 +56,10 @@ static MINUS_SIGNS: Map<&str, i32> = x_times_ten!(deep_map minus [1i32]
     (x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x)
     (x x x x x x x x x));
 
-// 3 + 689 × 5 = 3 448 nested calls.
-static CALLS: Map<&str, i32> = x_times_ten!(deep_map calls [id(id(id(1i32)))]
-    (x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x)
-    (x x x x x x x x x));
+// 1 + 588 × 5 = 2 941 nested calls.
+static CALLS: Map<&str, i32> = x_times_ten!(deep_map calls [id(1i32)]
+    (x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x)
+    (x x x x x x x x));
 
 /// `long_sum!([] BITS…)` builds a run of `+ 1i32` as long as the binary
 /// number BITS (most significant first) and puts `1i32` and the run in a map

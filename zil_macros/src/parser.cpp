@@ -184,7 +184,7 @@ bool ends_statement(const FlatScan& after) {
 }  // namespace
 
 // One pass over the tokens with a stack of Level, one per open group; the
-// stack never grows past kNestingBudget / NestingCost::kCall + 1 entries,
+// stack never grows past kNestingBudget / NestingCost::kIndex + 1 entries,
 // since a deeper group is an error.
 Status check_bounds(const TokenBuffer& buffer) {
   std::vector<Level> stack(1);
@@ -212,7 +212,7 @@ Status check_bounds(const TokenBuffer& buffer) {
         cost = (t.delimiter == Delimiter::Paren ? NestingCost::kCall : NestingCost::kIndex) -
                NestingCost::kLink;
       } else if (at.member && at.operand && t.delimiter == Delimiter::Paren) {
-        cost = NestingCost::kCall - NestingCost::kLink;  // a method's arguments, past its link
+        cost = NestingCost::kMethodArgs - NestingCost::kLink;  // past the method's link
       } else {
         cost = group_cost(t.delimiter, at.keyword);
         if (t.delimiter == Delimiter::Brace && at.keyword != 0) {

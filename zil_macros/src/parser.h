@@ -27,47 +27,52 @@ namespace zil {
 // in units proportional to rustc's stack per level, 100 units for a
 // parenthesis, and the costs along the way from the start of a key or value
 // to a token add up. Measured with x86-64 Linux: the first length at which
-// rustc crashes, the lower of a plain `let` and a zil_map! value, and the cost
-// charged, 118 400 / that length rounded up:
+// rustc crashes (the lower of a plain `let` and a zil_map! value), the cost
+// charged (118 400 / that length, rounded up), and the most the bound lets
+// through:
 //
-//   shape                                     rustc crashes at   cost
-//   `( ... )`, tuple `(1, ...)`                        1 184      100
-//   closure `|| ...`, `|x| ...`                        1 184      100
-//   `break break ... 1`, `return ...`                 1 187      100
-//   `( .. ( .. 1))`: a range, past its `(`       740 (160 a level)   61
-//   `[ ... ]`                                          1 035      115
-//   `match 0 { _ => ... }`                               856      139
-//   block `{ ... }`, struct literal                      780      152
-//   `loop { ... }`, `while c { ... }`             764 (while)      155
-//   `if c { ... } else { ... }`, `for`              725, 730      164
-//   `unsafe`, `const`, `async` blocks          713, 743, 772      167
-//   labeled `'a: { ... }`, `'a: loop`                    673      176
-//   call `f( ... )`, method arguments                  4 187       29
-//   index `[0][ ... ]` (with its link)       10 585 (plain `let`)   29*
-//   assignment `a = a = ...`, `a += ...`               2 731       44
-//   prefix `&`, `&mut`                                 2 932       41
-//   prefix `-`, `!`, `*`                               5 438       22
-//   binary operator, `as`, `.f()`, `.x`, `?`   5 332 to 5 336       23
-//   `else if`                                         12 813       10
+//   shape                                   rustc crashes at  cost  allowed
+//   `( ... )`, tuple `(1, ...)`                      1 184     100    1 000
+//   closure `|| ...`, `|x| ...`                      1 184     100    1 000
+//   `break break ... 1`, `return ...`                1 187     100    1 000
+//   `(..(..1))`: a prefix range, past its `(`          740      61      621
+//   `[ ... ]`                                        1 035     115      869
+//   `match 0 { _ => ... }`                             856     139      719
+//   block `{ ... }`, struct literal                    780     152      657
+//   `loop { break ... }` (a loop and a jump)           465     155      392
+//   `while c { ... }`                                  764     155      645
+//   `if c { ... } else { ... }`, `for`            725, 730     164      609
+//   `unsafe`, `const`, `async` blocks        713, 743, 772     167      598
+//   labeled `'a: { ... }`, `'a: loop`                  673     176      568
+//   call `f( ... )`, with its link                   4 187     34*    2 941
+//   method arguments `x.f( ... )`, with the link 5 222 (let)    36*    2 777
+//   index `a[ ... ]`, with its link                  4 857     30*    3 333
+//   assignment `a = a = ...`, `a += ...`             2 731      44    2 272
+//   prefix `&`, `&mut`                               2 932      41    2 439
+//   prefix `-`, `!`, `*`                             5 438      22    4 545
+//   binary operator, `as`, `.f()`, `.x`, `?`  5 332 to 5 336    23    4 347
+//   `else if`                                       12 813      10    9 983
 //
 // The costs add up as rustc's stack does: `match 0 { _ => { ... } }` is 139 +
-// 152 a level, and crashes at 410 levels (118 400 / 291 = 407); `|| { return
-// 'a: loop { break 'a ... } }` is 100 + 152 + 100 + 176 + 100 and crashes at
-// 192 (118 400 / 628 = 188); 500 blocks leave room for 1 950 prefix minus
-// signs (118 400 - 500 * 152 = 42 400 = 1 927 * 22). Chains crash rustc in a
-// later pass than nesting does, so that nesting and chains together cost it
-// less than their sum (500 blocks leave room for 4 511 additions): the sum
-// errs on the safe side. The bound, 100 000 units, is 1 000 levels of
-// parentheses, 16% below rustc's 1 184; the other kinds stay 16% to 22% below
-// their own limit (the rounding up of the costs), and random mixes of all the
-// kinds at the bound compile.
+// 152 a level and crashes rustc at 410 levels (118 400 / 291 = 407); `|| {
+// return 'a: loop { break 'a ... } }` is 100 + 152 + 100 + 176 + 100 and
+// crashes at 192 (118 400 / 628 = 188); 500 blocks leave room for 1 950 prefix
+// minus signs (118 400 - 500 * 152 = 1 927 * 22). Chains crash rustc in a later
+// pass than nesting does, so that nesting and chains together cost it less than
+// their sum (500 blocks leave room for 4 511 additions): the sum errs on the
+// safe side. The bound, 100 000 units, is 1 000 levels of parentheses, 16%
+// below rustc's 1 184; the other kinds stay 15% to 23% below their own limit,
+// and random mixes of all the kinds at the bound compile. * Calls, method
+// arguments and indexes cost our own parser more than they cost rustc (1.7, 1.9
+// and 1.5 KiB of stack a level at -O2): they cost enough that the deepest of
+// them stay within 5 MiB of its stack.
 inline constexpr std::uint32_t kNestingBudget = 100000;
 
 // The costs in the table above. A level lasts to the end of its group (the
 // groups), to the next binary operator (prefix operators), or to the end of
-// the item (closures, `return` and `break`, ranges, assignments); a link of a
-// chain lasts to the end of the item, and the costs of a group's contents add
-// to the chain around the group.
+// the item (closures, jumps, ranges, assignments); a link of a chain lasts to
+// the end of the item, and the costs of a group's contents add to the chain
+// around the group. A condition (`if a < b {`) ends at its brace.
 struct NestingCost {
   static constexpr std::uint32_t kParen = 100;
   static constexpr std::uint32_t kClosure = 100;
@@ -80,8 +85,9 @@ struct NestingCost {
   static constexpr std::uint32_t kIf = 164;      // `if`, `else`, `for`
   static constexpr std::uint32_t kUnsafe = 167;  // `unsafe`, `const`, `async`, `try`, `gen`
   static constexpr std::uint32_t kLabeled = 176;
-  static constexpr std::uint32_t kCall = 29;   // with its link
-  static constexpr std::uint32_t kIndex = 29;  // with its link; our parser's bound
+  static constexpr std::uint32_t kCall = 34;        // with its link
+  static constexpr std::uint32_t kMethodArgs = 36;  // with the method's link
+  static constexpr std::uint32_t kIndex = 30;       // with its link
   static constexpr std::uint32_t kAssign = 44;
   static constexpr std::uint32_t kBorrow = 41;
   static constexpr std::uint32_t kPrefix = 22;  // `-`, `!`, `*`
@@ -95,13 +101,14 @@ inline constexpr std::uint32_t kMaxParentheses = kNestingBudget / NestingCost::k
 inline constexpr std::uint32_t kMaxLength = kNestingBudget / NestingCost::kLink;
 
 // The bound on our own parser's stack. The parser recurses once per level of
-// an operand (a group, a prefix operator, a closure, a type or a pattern) and
-// takes about 1.9 KiB of stack a level at -O2, so the deepest nesting the
-// budget allows (1 000 parentheses, 4 545 prefix operators) needs about 2 MiB;
-// macros run on rustc's 8 MiB thread. Past this many bytes of its own stack
-// the parser stops with an error instead of going deeper, whatever the build
-// (a sanitizer's frames are larger). Deeper input always passes the budget
-// first, and that error is the one reported.
+// an operand (a group, a prefix operator, a closure, a type or a pattern),
+// about 1.5 to 1.9 KiB of stack a group or closure and 0.5 KiB a prefix
+// operator at -O2; the deepest nesting the budget lets through takes at most
+// 5 MiB of it (2 777 method calls' arguments), and macros run on rustc's 8 MiB
+// thread. Past this many bytes of its own stack the parser stops with an
+// error instead of going deeper, whatever the build (a sanitizer's frames are
+// larger): for what the budget counts, input passes the budget first, and
+// that error is the one reported.
 inline constexpr std::size_t kMaxParserStack = std::size_t{6} << 20;
 
 // How deep the stack of the calling frame is, as an address.

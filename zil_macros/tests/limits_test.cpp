@@ -121,6 +121,8 @@ TEST(Limits, BoundsAreExactForEveryShape) {
   const std::size_t match_blocks = most(C::kMatch + C::kBlock);
   const std::size_t unsafes = most(C::kUnsafe);
   const std::size_t calls = most(C::kCall);
+  const std::size_t methods = most(C::kMethodArgs);
+  const std::size_t indexes = most(C::kIndex);
   // `#[a(((...)))]`: the attribute's brackets, then a call's arguments.
   const std::size_t attribute = 1 + most(C::kParen, C::kBracket + C::kCall);
   // Prefix operators, closures, jumps, ranges, assignments.
@@ -180,9 +182,11 @@ TEST(Limits, BoundsAreExactForEveryShape) {
        at(3 + 2 * unsafes + 1)},
       {"calls", value(nested("f(", "1", ")", calls)), kCallSite},
       {"calls + 1", value(nested("f(", "1", ")", calls + 1)), at(3 + 2 * calls + 1)},
-      {"method calls' arguments + 1", value(nested("x.f(", "1", ")", calls + 1)),
-       at(3 + 4 * calls + 1), kTooLong},
-      {"indexes + 1", value(nested("a[", "0", "]", calls + 1)), at(3 + 2 * calls + 1)},
+      {"method calls' arguments", value(nested("x.f(", "1", ")", methods)), kCallSite},
+      {"method calls' arguments + 1", value(nested("x.f(", "1", ")", methods + 1)),
+       at(3 + 4 * methods + 3)},
+      {"indexes", value(nested("a[", "0", "]", indexes)), kCallSite},
+      {"indexes + 1", value(nested("a[", "0", "]", indexes + 1)), at(3 + 2 * indexes + 1)},
       {"groups in a macro's arguments + 1", value("m!" + nested("(", "1", ")", parens + 1)),
        at(5 + parens)},
       {"groups in an attribute + 1", "#[a" + nested("(", "", ")", attribute + 1) + "] \"k\" => 1",

@@ -560,6 +560,8 @@ TEST(ParseExpr, NestingUpToTheBudgetParses) {
   const int parens = static_cast<int>(kNestingBudget / NestingCost::kParen);
   const int prefixes = static_cast<int>(kNestingBudget / NestingCost::kPrefix);
   const int calls = static_cast<int>(kNestingBudget / NestingCost::kCall);
+  const int methods = static_cast<int>(kNestingBudget / NestingCost::kMethodArgs);
+  const int indexes = static_cast<int>(kNestingBudget / NestingCost::kIndex);
   const int borrows = static_cast<int>(kNestingBudget / NestingCost::kBorrow);
   const int closures = static_cast<int>(kNestingBudget / NestingCost::kClosure);
   const int brackets = static_cast<int>(kNestingBudget / NestingCost::kBracket);
@@ -571,6 +573,8 @@ TEST(ParseExpr, NestingUpToTheBudgetParses) {
       repeat("* ", prefixes) + "x",
       repeat("&", borrows) + "x",
       repeat("f(", calls) + "x" + repeat(")", calls),
+      repeat("x.f(", methods) + "x" + repeat(")", methods),
+      repeat("a[", indexes) + "x" + repeat("]", indexes),
       repeat("|x| ", closures) + "x",
       repeat("(..", ranges) + "x" + repeat(")", ranges),
       "x as " + repeat("&", borrows) + "u8",
