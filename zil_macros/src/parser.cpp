@@ -291,10 +291,17 @@ Status check_bounds(const TokenBuffer& buffer) {
       // A closure's parameters end at the next `|` of this group; they and
       // the body are one level deeper, up to the end of the item. (A `|` that
       // starts a match arm's pattern ends at its `=>`.)
+      // Their patterns and types nest too: a borrow or pointer level as a
+      // prefix operator, a generic argument list's `<` and `>` as links.
       if (p == '|') {
         at.params = false;
         at.operand = false;
         if (!at.charge(at.loose, NestingCost::kClosure)) return too_deep_for_rustc(at.params_open);
+      } else if (p == '&' || p == '*') {
+        const std::uint32_t cost = p == '&' ? NestingCost::kBorrow : NestingCost::kPrefix;
+        if (!at.charge(at.tight, cost)) return too_deep_for_rustc(token);
+      } else if ((p == '<' || p == '>') && !at.charge(at.ops, NestingCost::kLink)) {
+        return too_deep_for_rustc(token);
       }
       c.skip(1);
       continue;

@@ -132,6 +132,7 @@ TEST(Limits, BoundsAreExactForEveryShape) {
   const std::size_t jumps = most(C::kJump);
   const std::size_t ranges = most(C::kParen + C::kRange);
   const std::size_t assigns = most(C::kAssign);
+  const std::size_t generics = most(2 * C::kLink);  // a `<` and a `>` a level
   const std::size_t minus_in_parens = most(C::kParen + C::kPrefix);
   // Chains.
   const std::size_t else_ifs = most(C::kElseIf, C::kIf);
@@ -215,6 +216,13 @@ TEST(Limits, BoundsAreExactForEveryShape) {
        at(4 + most(C::kPrefix, C::kBlock))},
       {"closures", value(repeat("|| ", closures) + "1"), kCallSite},
       {"closures + 1", value(repeat("|| ", closures + 1) + "1"), at(3 + 2 * closures + 1)},
+      // A closure's parameters nest as patterns and types.
+      {"borrows in a closure's pattern + 1", value("|" + repeat("&", borrows + 1) + "x| 1"),
+       at(3 + 1 + borrows)},
+      // ... the crossing link being the last `>` of the (l + 1) `<` and `>`.
+      {"generic types of a closure's parameter + 1",
+       value("|x: " + nested("V<", "u8", ">", generics + 1) + "| 1"),
+       at(3 + 3 + 2 * (generics + 1) + (l + 1 - (generics + 1)))},
       {"closures with a parameter + 1", value(repeat("|x| ", closures + 1) + "x"),
        at(3 + 3 * closures)},
       {"closures in a block + 1",
