@@ -30,11 +30,11 @@ Result<std::vector<Entry>> parse_body(MacroKind kind, const TokenBuffer& input) 
   std::vector<Entry> entries;
   if (is_set(kind)) {
     Result<Set> set = Set::parse(ctx, c);
-    if (!set) return set.take_error();
+    if (!set) return reported_parse_error(input, set.take_error());
     entries = std::move(set->entries);
   } else {
     Result<Map> map = Map::parse(ctx, c);
-    if (!map) return map.take_error();
+    if (!map) return reported_parse_error(input, map.take_error());
     entries = std::move(map->entries);
   }
   if (ctx.leftover != kCallSite) return Error::at(ctx.leftover, "unexpected token");

@@ -15,15 +15,21 @@ Result<Expr> parse_expr(ParseContext& ctx, Cursor& c) {
 }
 
 Error too_deep_error(std::uint32_t token) {
-  return Error::at(
-      token, "expression nests too deeply (more than " + std::to_string(kMaxNesting) + " levels)");
+  return Error::at(token, "expression nests too deeply for zil's parser");
 }
 
 namespace {
 
-Error too_long_error(std::uint32_t token) {
-  return Error::at(token, "expression is too long (more than " + std::to_string(kMaxLength) +
-                              " operators in a row)");
+Error too_deep_for_rustc(std::uint32_t token) {
+  return Error::at(token, "expression nests too deeply for rustc (more than " +
+                              std::to_string(kMaxParentheses) +
+                              " levels of parentheses, or fewer of costlier kinds)");
+}
+
+Error too_long_for_rustc(std::uint32_t token) {
+  return Error::at(token, "expression is too long for rustc (more than " +
+                              std::to_string(kMaxLength) +
+                              " operators in a row, or fewer inside nesting)");
 }
 
 // The binary operators, longest first as the expression parser reads them.
@@ -45,7 +51,7 @@ constexpr ScanOp kScanOps[] = {
 };
 
 // A walk over every token of the input, into groups rather than over them:
-// the bounds count what rustc will read, which the parser steps over.
+// the bound counts what rustc will read, which the parser steps over.
 class FlatScan {
  public:
   explicit FlatScan(const TokenBuffer& buffer) : buffer_(&buffer) {}
@@ -71,27 +77,53 @@ class FlatScan {
   std::uint32_t pos_ = 0;
 };
 
-// The scan's state for one delimited group (or the whole input): where the
-// current item stands. Items are what `,`, `;` and `=>` separate.
+// The scan's state for one delimited group (or the whole input): the costs
+// where the current item stands. Items are what `,`, `;` and `=>` separate.
 struct Level {
   std::uint32_t open = kCallSite;  // the group's Open token
-  std::uint32_t base = 0;          // the level of the group's contents
-  std::uint32_t loose = 0;         // closures, ranges, assignments: to the end of the item
+  std::uint32_t entry = 0;         // the cost where the group opened, not counting the group
+  std::uint32_t base = 0;          // the cost of the group's contents
+  std::uint32_t loose = 0;         // closures, jumps, ranges, assignments: to the end of the item
   std::uint32_t tight = 0;         // prefix operators: up to the next binary operator
   std::uint32_t ops = 0;           // chain links of the item so far
-  std::uint32_t inner = 0;         // the longest chain of a group inside the item
-  std::uint32_t longest = 0;       // the longest chain of the group's items
-  bool operand = false;            // the last token ended an operand
-  bool member = false;             // after `.name` or `name!`: a group here is no call
-  bool params = false;             // inside a closure's `|...|`
-  std::uint32_t params_open = 0;   // ... whose first `|` is this token
-  bool attribute = false;          // the group is an attribute's `[...]`
-  bool binding = false;            // after `let`, before its `=`
-  std::uint32_t level() const { return base + loose + tight; }
-  std::uint32_t chain() const { return ops + inner; }
+  std::uint32_t inner = 0;         // the costliest group inside the item, past where it opened
+  std::uint32_t peak = 0;          // the highest cost inside the group
+  std::uint32_t keyword = 0;       // the cost of a brace group that a keyword or label announced
+  // The item's chain where that keyword stood: the chain of a condition (`if
+  // a < b {`, `match x.y {`) ends at the brace, which nests no deeper in it.
+  // (The levels that last longer, prefix operators, closures, stay.)
+  std::uint32_t keyword_ops = 0;
+  std::uint32_t keyword_inner = 0;
+  bool operand = false;           // the last token ended an operand
+  bool member = false;            // after `.name` or `name!`: a group here is no call
+  bool params = false;            // inside a closure's `|...|`
+  std::uint32_t params_open = 0;  // ... whose first `|` is this token
+  bool attribute = false;         // the group is an attribute's `[...]`
+  bool binding = false;           // after `let`, before its `=`
+  // The cost before any group of the item: where the next one opens.
+  std::uint32_t here() const { return base + loose + tight + ops; }
+  std::uint32_t cost() const { return here() + inner; }
+  // Adds `amount` to one of the costs; false past the budget.
+  bool charge(std::uint32_t& field, std::uint32_t amount) {
+    field += amount;
+    peak = std::max(peak, cost());
+    return cost() <= kNestingBudget;
+  }
+  // A keyword or label that announces a brace group of cost `cost`.
+  void announce(std::uint32_t cost) {
+    if (keyword == 0) {
+      keyword_ops = ops;
+      keyword_inner = inner;
+    }
+    keyword = std::max(keyword, cost);
+  }
+  // At the brace group a keyword announced: back to the chain of the keyword.
+  void end_condition() {
+    ops = keyword_ops;
+    inner = keyword_inner;
+  }
   void end_item() {
-    longest = std::max(longest, chain());
-    loose = tight = ops = inner = 0;
+    loose = tight = ops = inner = keyword = 0;
     operand = member = params = binding = false;
   }
 };
@@ -101,6 +133,34 @@ struct Level {
 bool starts_operand_after(std::string_view word) {
   return internal::is_reserved(word) && word != "self" && word != "Self" && word != "super" &&
          word != "crate" && word != "true" && word != "false";
+}
+
+// Words whose value nests inside them up to the end of the item.
+bool is_jump(std::string_view word) {
+  return word == "return" || word == "break" || word == "yield" || word == "become";
+}
+
+// The cost of the brace group that `word` announces (`loop {`, `if c {`), or 0.
+std::uint32_t brace_cost_after(std::string_view word) {
+  if (word == "match") return NestingCost::kMatch;
+  if (word == "loop" || word == "while") return NestingCost::kLoop;
+  if (word == "if" || word == "else" || word == "for") return NestingCost::kIf;
+  if (word == "unsafe" || word == "const" || word == "async" || word == "try" || word == "gen") {
+    return NestingCost::kUnsafe;
+  }
+  return 0;
+}
+
+// The cost of a group that is no call's arguments.
+std::uint32_t group_cost(Delimiter delimiter, std::uint32_t keyword) {
+  switch (delimiter) {
+    case Delimiter::Brace:
+      return keyword != 0 ? keyword : NestingCost::kBlock;
+    case Delimiter::Bracket:
+      return NestingCost::kBracket;
+    default:
+      return NestingCost::kParen;
+  }
 }
 
 // The binary operator that starts at `c`; a lone mark of another kind is a
@@ -124,8 +184,8 @@ bool ends_statement(const FlatScan& after) {
 }  // namespace
 
 // One pass over the tokens with a stack of Level, one per open group; the
-// stack never grows past kMaxNesting + 1 entries, since a deeper group is an
-// error.
+// stack never grows past kNestingBudget / NestingCost::kIndex + 1 entries,
+// since a deeper group is an error.
 Status check_bounds(const TokenBuffer& buffer) {
   std::vector<Level> stack(1);
   FlatScan c(buffer);
@@ -137,28 +197,48 @@ Status check_bounds(const TokenBuffer& buffer) {
     if (t.kind == TokenKind::Open) {
       const bool call = at.operand && !at.member && t.delimiter != Delimiter::Brace &&
                         t.delimiter != Delimiter::None && !at.params;
-      if (call && ++at.ops + at.inner > kMaxLength) return too_long_error(token);
       Level inner;
       inner.open = token;
-      inner.base = at.level() + 1;
       inner.attribute = attribute_next && t.delimiter == Delimiter::Bracket;
       attribute_next = false;
-      if (inner.base > kMaxNesting) return too_deep_error(token);
+      std::uint32_t cost = 0;
+      if (call) {
+        // A call or an index: one more link of the chain, with the arguments
+        // inside it.
+        const bool chained = at.ops != 0;
+        if (!at.charge(at.ops, NestingCost::kLink)) {
+          return chained ? too_long_for_rustc(token) : too_deep_for_rustc(token);
+        }
+        cost = (t.delimiter == Delimiter::Paren ? NestingCost::kCall : NestingCost::kIndex) -
+               NestingCost::kLink;
+      } else if (at.member && at.operand && t.delimiter == Delimiter::Paren) {
+        cost = NestingCost::kMethodArgs - NestingCost::kLink;  // past the method's link
+      } else {
+        cost = group_cost(t.delimiter, at.keyword);
+        if (t.delimiter == Delimiter::Brace && at.keyword != 0) {
+          at.end_condition();
+          at.keyword = 0;
+        }
+      }
+      inner.entry = at.here();
+      inner.base = inner.peak = inner.entry + cost;
+      if (inner.base > kNestingBudget) return too_deep_for_rustc(token);
       stack.push_back(inner);
       c.skip(1);
       continue;
     }
     if (t.kind == TokenKind::Close) {
       Level done = stack.back();
-      done.end_item();
       stack.pop_back();
       Level& outer = stack.back();
       if (done.attribute) {
         // An attribute stands in front of what it applies to.
         outer.operand = outer.member = false;
       } else {
-        outer.inner = std::max(outer.inner, done.longest);
-        if (outer.chain() > kMaxLength) return too_long_error(done.open);
+        // Within the budget: the group's peak was, and `here` is no higher
+        // than where the group opened.
+        outer.inner = std::max(outer.inner, done.peak - done.entry);
+        outer.peak = std::max(outer.peak, outer.cost());
         outer.operand = true;
         outer.member = false;
       }
@@ -179,10 +259,14 @@ Status check_bounds(const TokenBuffer& buffer) {
       const std::string_view word = c.text();
       const bool binary = at.operand && !at.params;
       if (binary && (word == "as" || (word == "else" && c.advanced().is_ident("if")))) {
-        if (++at.ops + at.inner > kMaxLength) return too_long_error(token);
+        const bool cast = word == "as";
+        if (!at.charge(at.ops, cast ? NestingCost::kLink : NestingCost::kElseIf)) {
+          return too_long_for_rustc(token);
+        }
         at.tight = 0;
         at.operand = false;
-        c.skip(word == "as" ? 1 : 2);
+        if (!cast) at.announce(NestingCost::kIf);
+        c.skip(cast ? 1 : 2);
         continue;
       }
       if (at.member) {
@@ -191,6 +275,12 @@ Status check_bounds(const TokenBuffer& buffer) {
       } else {
         at.operand = !starts_operand_after(word);
         if (word == "let") at.binding = true;
+        if (!at.params) {
+          if (const std::uint32_t cost = brace_cost_after(word); cost != 0) at.announce(cost);
+          if (is_jump(word) && !at.charge(at.loose, NestingCost::kJump)) {
+            return too_deep_for_rustc(token);
+          }
+        }
       }
       c.skip(1);
       continue;
@@ -201,11 +291,17 @@ Status check_bounds(const TokenBuffer& buffer) {
       // A closure's parameters end at the next `|` of this group; they and
       // the body are one level deeper, up to the end of the item. (A `|` that
       // starts a match arm's pattern ends at its `=>`.)
+      // Their patterns and types nest too: a borrow or pointer level as a
+      // prefix operator, a generic argument list's `<` and `>` as links.
       if (p == '|') {
         at.params = false;
         at.operand = false;
-        ++at.loose;
-        if (at.level() > kMaxNesting) return too_deep_error(at.params_open);
+        if (!at.charge(at.loose, NestingCost::kClosure)) return too_deep_for_rustc(at.params_open);
+      } else if (p == '&' || p == '*') {
+        const std::uint32_t cost = p == '&' ? NestingCost::kBorrow : NestingCost::kPrefix;
+        if (!at.charge(at.tight, cost)) return too_deep_for_rustc(token);
+      } else if ((p == '<' || p == '>') && !at.charge(at.ops, NestingCost::kLink)) {
+        return too_deep_for_rustc(token);
       }
       c.skip(1);
       continue;
@@ -216,8 +312,10 @@ Status check_bounds(const TokenBuffer& buffer) {
       continue;
     }
     if (p == '\'') {
-      // A lifetime or label: `'` and its name change nothing.
+      // A lifetime or label: `'` and its name change nothing, but a label's
+      // `:` announces a labeled block or loop.
       c.skip(c.advanced().is_kind(TokenKind::Ident) ? 2 : 1);
+      if (c.is_punct(':') && !c.is_op(Op::PathSep)) at.announce(NestingCost::kLabeled);
       continue;
     }
     if (p == '#') {
@@ -240,8 +338,7 @@ Status check_bounds(const TokenBuffer& buffer) {
       // At the start of an operand.
       if (c.is_op(Op::OrOr)) {
         c.skip(1);
-        ++at.loose;
-        if (at.level() > kMaxNesting) return too_deep_error(c.pos());
+        if (!at.charge(at.loose, NestingCost::kClosure)) return too_deep_for_rustc(c.pos());
         c.skip(1);
         continue;
       }
@@ -252,14 +349,13 @@ Status check_bounds(const TokenBuffer& buffer) {
         continue;
       }
       if (c.is_op(Op::DotDot)) {
-        ++at.loose;
-        if (at.level() > kMaxNesting) return too_deep_error(token);
+        if (!at.charge(at.loose, NestingCost::kRange)) return too_deep_for_rustc(token);
         c.skip(c.is_op(Op::DotDotEq) || c.is_op(Op::DotDotDot) ? 3 : 2);
         continue;
       }
       if (p == '-' || p == '!' || p == '*' || p == '&') {
-        ++at.tight;
-        if (at.level() > kMaxNesting) return too_deep_error(token);
+        const std::uint32_t cost = p == '&' ? NestingCost::kBorrow : NestingCost::kPrefix;
+        if (!at.charge(at.tight, cost)) return too_deep_for_rustc(token);
       }
       // `<` of a qualified path, a stray mark: nothing to count.
       c.skip(1);
@@ -267,21 +363,22 @@ Status check_bounds(const TokenBuffer& buffer) {
     }
     // After an operand.
     if (p == '?') {
-      if (++at.ops + at.inner > kMaxLength) return too_long_error(token);
+      if (!at.charge(at.ops, NestingCost::kLink)) return too_long_for_rustc(token);
       at.member = false;
       c.skip(1);
       continue;
     }
     if (p == '.' && !c.is_op(Op::DotDot)) {
-      if (++at.ops + at.inner > kMaxLength) return too_long_error(token);
+      if (!at.charge(at.ops, NestingCost::kLink)) return too_long_for_rustc(token);
       at.operand = false;
       at.member = true;
       c.skip(1);
       continue;
     }
     if (p == '!' && !c.is_op(Op::Ne)) {
-      // A macro call: its group is its arguments.
+      // A macro call: its group is its arguments, costed by its delimiter.
       at.member = true;
+      at.operand = false;
       c.skip(1);
       continue;
     }
@@ -297,12 +394,18 @@ Status check_bounds(const TokenBuffer& buffer) {
     at.operand = at.member = false;
     c.skip(length);
     if (assign) {
-      if (++at.loose + at.base > kMaxNesting) return too_deep_error(token);
-    } else if (++at.ops + at.inner > kMaxLength) {
-      return too_long_error(token);
+      if (!at.charge(at.loose, NestingCost::kAssign)) return too_deep_for_rustc(token);
+    } else if (!at.charge(at.ops, NestingCost::kLink)) {
+      return too_long_for_rustc(token);
     }
   }
   return success();
+}
+
+Error reported_parse_error(const TokenBuffer& buffer, Error error) {
+  if (!internal::is_too_deep(error)) return error;
+  Status bounds = check_bounds(buffer);
+  return bounds ? error : bounds.take_error();
 }
 
 namespace internal {

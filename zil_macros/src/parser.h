@@ -5,6 +5,7 @@
 #ifndef ZIL_MACROS_PARSER_H
 #define ZIL_MACROS_PARSER_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -16,49 +17,119 @@
 
 namespace zil {
 
-// The bounds on what the expansion may hand back to rustc. rustc 1.95 runs a
+// The bound on what the expansion may hand back to rustc. rustc 1.95 runs a
 // macro's expansion through its parser and later passes on a thread of its
 // own with an 8 MiB stack, whatever `ulimit -s` says (RUST_MIN_STACK raises
-// it). Each of them recurses once per level of nesting and once per operator
-// of a left-nested chain, and past its stack rustc dies with SIGSEGV
-// ("rustc unexpectedly overflowed its stack"), not with an error. Measured
-// with x86-64 Linux, the first length that crashes rustc in a zil_map! value
-// (* in a plain `let`):
+// it). Each of them recurses once per level of nesting and once per link of a
+// left-nested chain, and past its stack rustc dies with SIGSEGV ("rustc
+// unexpectedly overflowed its stack"), not with an error. How much stack a
+// level takes depends on its kind, so each level and link is charged a cost
+// in units proportional to rustc's stack per level, 100 units for a
+// parenthesis, and the costs along the way from the start of a key or value
+// to a token add up. Measured with x86-64 Linux: the first length at which
+// rustc crashes (the lower of a plain `let` and a zil_map! value), the cost
+// charged (118 400 / that length, rounded up), and the most the bound lets
+// through:
 //
-//   nested `'a: loop { break 'a ... }`         *450   (the costliest level found)
-//   nested `loop { break ... }`                 465
-//   nested `unsafe { ... }`, `if .. else`       713, 725
-//   nested blocks `{ ... }`                     780
-//   nested `match 0 { _ => { ... } }`          *820   (two groups a level)
-//   nested brackets, parentheses, closures      1 035, 1 184, 1 184
-//   chained assignments (`a = a = ...`)         2 731
-//   prefix operators in a row (`& & 1`, `- - 1`) 2 932, 5 438
-//   binary operators, casts or method calls     5 332 to 5 336 (4 511 inside 500 blocks)
-//   in a row (`1 + 1 + ...`, `1 as i32 as ...`)
-//   `else if` in a row                          12 813
+//   shape                                   rustc crashes at  cost  allowed
+//   `( ... )`, tuple `(1, ...)`                      1 184     100    1 000
+//   closure `|| ...`, `|x| ...`                      1 184     100    1 000
+//   `break break ... 1`, `return ...`                1 187     100    1 000
+//   `(..(..1))`: a prefix range, past its `(`          740      61      621
+//   `[ ... ]`                                        1 035     115      869
+//   `match 0 { _ => ... }`                             856     139      719
+//   block `{ ... }`, struct literal                    780     152      657
+//   `loop { break ... }` (a loop and a jump)           465     155      392
+//   `while c { ... }`                                  764     155      645
+//   `if c { ... } else { ... }`, `for`            725, 730     164      609
+//   `unsafe`, `const`, `async` blocks        713, 743, 772     167      598
+//   labeled `'a: { ... }`, `'a: loop`                  673     176      568
+//   call `f( ... )`, with its link                   4 187     34*    2 941
+//   method arguments `x.f( ... )`, with the link 5 222 (let)    36*    2 777
+//   index `a[ ... ]`, with its link                  4 857     30*    3 333
+//   assignment `a = a = ...`, `a += ...`             2 731      44    2 272
+//   prefix `&`, `&mut`                               2 932      41    2 439
+//   prefix `-`, `!`, `*`                             5 438      22    4 545
+//   binary operator, `as`, `.f()`, `.x`, `?`  5 332 to 5 336    23    4 347
+//   `else if`                                       12 813      10    9 983
 //
-// Plain code (a `let` or `static` initializer) crashes within 1% of the same
-// figures, except nested calls of a `const fn` (`id(id(...))`: 4 187 in a
-// value, 5 223 in a plain static). A level is one delimited group, prefix operator, closure, range
-// or assignment that the rest of the expression sits inside; the expression a key or value starts
-// with is level 0. 320 levels stay 29% below the costliest level measured, and the mixes tried at
-// the bound compile (320 levels of labeled loops around 4 096 operators, chains inside chains, and
-// random mixes of 17 kinds of level). Our own parser takes 1.9 KiB of stack a
-// level (measured at -O2 in a 1 MiB stack), about 600 KiB at the bound.
-inline constexpr std::uint32_t kMaxNesting = 320;
+// The costs add up as rustc's stack does: `match 0 { _ => { ... } }` is 139 +
+// 152 a level and crashes rustc at 410 levels (118 400 / 291 = 407); `|| {
+// return 'a: loop { break 'a ... } }` is 100 + 152 + 100 + 176 + 100 and
+// crashes at 192 (118 400 / 628 = 188); 500 blocks leave room for 1 950 prefix
+// minus signs (118 400 - 500 * 152 = 1 927 * 22). Chains crash rustc in a later
+// pass than nesting does, so that nesting and chains together cost it less than
+// their sum (500 blocks leave room for 4 511 additions): the sum errs on the
+// safe side. The bound, 100 000 units, is 1 000 levels of parentheses, 16%
+// below rustc's 1 184; the other kinds stay 15% to 23% below their own limit,
+// and random mixes of all the kinds at the bound compile. * Calls, method
+// arguments and indexes cost our own parser more than they cost rustc (1.7, 1.9
+// and 1.5 KiB of stack a level at -O2): they cost enough that the deepest of
+// them stay within 5 MiB of its stack.
+inline constexpr std::uint32_t kNestingBudget = 100000;
 
-// Operators in a row: the binary operators, casts, method calls, fields, `?`,
-// calls and indexes of a chain, and `else if`, counted along the operand they
-// nest in, so a chain inside parentheses adds to the chain around them. 4 096
-// stay 23% below rustc's 5 332.
-inline constexpr std::uint32_t kMaxLength = 4096;
+// The costs in the table above. A level lasts to the end of its group (the
+// groups), to the next binary operator (prefix operators), or to the end of
+// the item (closures, jumps, ranges, assignments); a link of a chain lasts to
+// the end of the item, and the costs of a group's contents add to the chain
+// around the group. A condition (`if a < b {`) ends at its brace.
+struct NestingCost {
+  static constexpr std::uint32_t kParen = 100;
+  static constexpr std::uint32_t kClosure = 100;
+  static constexpr std::uint32_t kJump = 100;  // `return`, `break`, `yield`, `become`
+  static constexpr std::uint32_t kRange = 61;  // a prefix range `..b`
+  static constexpr std::uint32_t kBracket = 115;
+  static constexpr std::uint32_t kMatch = 139;
+  static constexpr std::uint32_t kBlock = 152;
+  static constexpr std::uint32_t kLoop = 155;    // `loop`, `while`
+  static constexpr std::uint32_t kIf = 164;      // `if`, `else`, `for`
+  static constexpr std::uint32_t kUnsafe = 167;  // `unsafe`, `const`, `async`, `try`, `gen`
+  static constexpr std::uint32_t kLabeled = 176;
+  static constexpr std::uint32_t kCall = 34;        // with its link
+  static constexpr std::uint32_t kMethodArgs = 36;  // with the method's link
+  static constexpr std::uint32_t kIndex = 30;       // with its link
+  static constexpr std::uint32_t kAssign = 44;
+  static constexpr std::uint32_t kBorrow = 41;
+  static constexpr std::uint32_t kPrefix = 22;  // `-`, `!`, `*`
+  static constexpr std::uint32_t kLink = 23;
+  static constexpr std::uint32_t kElseIf = 10;
+};
+
+// The bound in the words of its messages: levels of parentheses, operators
+// in a row.
+inline constexpr std::uint32_t kMaxParentheses = kNestingBudget / NestingCost::kParen;
+inline constexpr std::uint32_t kMaxLength = kNestingBudget / NestingCost::kLink;
+
+// The bound on our own parser's stack. The parser recurses once per level of
+// an operand (a group, a prefix operator, a closure, a type or a pattern),
+// about 1.5 to 1.9 KiB of stack a group or closure and 0.5 KiB a prefix
+// operator at -O2; the deepest nesting the budget lets through takes at most
+// 5 MiB of it (2 777 method calls' arguments), and macros run on rustc's 8 MiB
+// thread. Past this many bytes of its own stack the parser stops with an
+// error instead of going deeper, whatever the build (a sanitizer's frames are
+// larger): for what the budget counts, input passes the budget first, and
+// that error is the one reported.
+inline constexpr std::size_t kMaxParserStack = std::size_t{6} << 20;
+
+// How deep the stack of the calling frame is, as an address.
+// (The frame's own address, not a local's: a sanitizer may keep locals on a
+// stack of its own.)
+inline std::uintptr_t stack_position() {
+#if defined(__GNUC__) || defined(__clang__)
+  return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+#else
+  volatile char probe = 0;
+  return reinterpret_cast<std::uintptr_t>(&probe);
+#endif
+}
 
 // State shared by all parse operations of one macro invocation.
 struct ParseContext {
   explicit ParseContext(const TokenBuffer& b) : buffer(b) {}
 
   const TokenBuffer& buffer;
-  std::uint32_t depth = 0;
+  // Where the parse's stack starts, for the bound on its depth.
+  std::uintptr_t stack_base = stack_position();
   // The first token left unread inside a delimited group that a parse entered
   // (reported as "unexpected token" once the whole parse has succeeded), or
   // kCallSite when there is none.
@@ -124,17 +195,26 @@ Status parse_comma_list(Cursor& c, ListEnd end, ParseItem&& parse_item) {
   return success();
 }
 
-// "expression nests too deeply (more than 320 levels)" at `token`.
+// "expression nests too deeply for zil's parser" at `token`: the parser's own
+// stack bound (kMaxParserStack), which only input past kNestingBudget reaches.
 Error too_deep_error(std::uint32_t token);
 
-// The bounds over the whole input, read as tokens: the first token at which
-// the nesting passes kMaxNesting or a chain passes kMaxLength. The parser steps
+// The bound over the whole input, read as tokens: the first token at which the
+// costs (NestingCost) along the way pass kNestingBudget, as "expression nests
+// too deeply for rustc" or, when a chain's link crosses it, "expression is too
+// long for rustc". The parser steps
 // over blocks, macro arguments and attributes without reading them, and reads
 // chains in loops, but rustc reads all of it once it is in the expansion; so
 // the count is taken from the tokens, with the operators told apart from
 // their neighbours (a `-` after an operand is binary, at the start of an
 // operand a prefix). A loop, however deep the input.
 Status check_bounds(const TokenBuffer& buffer);
+
+// The error to report for a parse of `buffer` that failed with `error`: when
+// the parser stopped at its own stack bound, the budget's error, if the input
+// passes the budget (it always does before the parser's bound, for what the
+// budget counts).
+Error reported_parse_error(const TokenBuffer& buffer, Error error);
 
 // Reads one expression, outer attributes included. On success `c` is past it;
 // on failure `c` means nothing.

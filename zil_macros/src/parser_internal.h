@@ -46,18 +46,23 @@ struct Operand {
   bool block_like = false;
 };
 
-// The nesting bound. Counts one level of nesting for as long as it lives. Every descent that can
-// repeat without bound (an operand, a prefix range, a type, a bound, a pattern)
-// holds one, so hostile input meets an error instead of the end of the stack.
+// The bound on the parser's own stack. Every descent that can repeat without
+// bound (an operand, a prefix range, a type, a bound, a pattern) holds one
+// and asks it before going deeper, so hostile input meets an error instead of
+// the end of the stack.
 class Nesting {
  public:
-  explicit Nesting(ParseContext& ctx) : ctx_(ctx) { ++ctx_.depth; }
-  ~Nesting() { --ctx_.depth; }
+  explicit Nesting(ParseContext& ctx) : ctx_(ctx) {}
   Nesting(const Nesting&) = delete;
   Nesting& operator=(const Nesting&) = delete;
 
-  // The expression a key or value starts with holds the first one: level 0.
-  bool too_deep() const { return ctx_.depth > kMaxNesting + 1; }
+  // Whether this descent took the parse past kMaxParserStack bytes of stack
+  // (stacks grow down on every target zil builds for; either way is measured).
+  bool too_deep() const {
+    const std::uintptr_t here = stack_position();
+    const std::uintptr_t base = ctx_.stack_base;
+    return (base > here ? base - here : here - base) > kMaxParserStack;
+  }
 
  private:
   ParseContext& ctx_;

@@ -31,10 +31,21 @@
 namespace zil {
 namespace {
 
-constexpr const char* kTooDeep = "expression nests too deeply (more than 320 levels)";
-constexpr const char* kTooLong = "expression is too long (more than 4096 operators in a row)";
-constexpr std::size_t kLevels = kMaxNesting;
+constexpr const char* kTooDeep =
+    "expression nests too deeply for rustc (more than 1000 levels of parentheses, or fewer of "
+    "costlier kinds)";
+constexpr const char* kTooLong =
+    "expression is too long for rustc (more than 4347 operators in a row, or fewer inside "
+    "nesting)";
 constexpr std::size_t kLength = kMaxLength;
+static_assert(kLength == 4347 && kMaxParentheses == 1000, "the messages above");
+
+// The most levels of a kind that each cost `cost`, after `fixed`, that the
+// budget lets through.
+constexpr std::size_t most(std::uint32_t cost, std::uint32_t fixed = 0) {
+  return (kNestingBudget - fixed) / cost;
+}
+using C = NestingCost;
 constexpr const char* kTooLarge = "number too large to fit in target type";
 
 std::string repeat(std::string_view piece, std::size_t count) {
@@ -86,93 +97,190 @@ std::string value(const std::string& text) { return "\"k\" => " + text; }
 
 std::uint32_t at(std::size_t token) { return static_cast<std::uint32_t>(token); }
 
-// Every shape at its bound expands, and one more level or operator is refused
-// at the token that crosses the bound: the `(` or prefix operator that opens
-// level 321, the closure's last `|`, the 4 097th operator. The count is the
+// Every shape at its own bound (the most levels or links its costs let
+// through) expands, and one more is refused at the token that crosses the
+// bound: the group or prefix operator that opens the level past it, the
+// closure's last `|`, the operator past the chain's bound. The count is the
 // same whether our parser reads the tokens or steps over them (blocks, macro
 // arguments, attributes), as rustc reads all of them once they are in the
 // expansion.
 TEST(Limits, BoundsAreExactForEveryShape) {
-  const std::size_t n = kLevels;
   const std::size_t l = kLength;
+  static_assert(kLength % 2 == 1, "the chains of two links a step below");
   const std::string chain = "1" + repeat(" + 1", l);
+  // Groups, each level its own kind.
+  const std::size_t parens = most(C::kParen);
+  const std::size_t brackets = most(C::kBracket);
+  const std::size_t braces = most(C::kBlock);
+  const std::size_t ifs = most(C::kIf);
+  const std::size_t labeled = most(C::kLabeled + C::kJump);
+  const std::size_t loops = most(C::kLoop + C::kJump);
+  const std::size_t whiles = most(C::kLoop);
+  const std::size_t matches = most(C::kMatch);
+  const std::size_t match_blocks = most(C::kMatch + C::kBlock);
+  const std::size_t unsafes = most(C::kUnsafe);
+  const std::size_t calls = most(C::kCall);
+  const std::size_t methods = most(C::kMethodArgs);
+  const std::size_t indexes = most(C::kIndex);
+  // `#[a(((...)))]`: the attribute's brackets, then a call's arguments.
+  const std::size_t attribute = 1 + most(C::kParen, C::kBracket + C::kCall);
+  // Prefix operators, closures, jumps, ranges, assignments.
+  const std::size_t prefixes = most(C::kPrefix);
+  const std::size_t borrows = most(C::kBorrow);
+  const std::size_t closures = most(C::kClosure);
+  const std::size_t jumps = most(C::kJump);
+  const std::size_t ranges = most(C::kParen + C::kRange);
+  const std::size_t assigns = most(C::kAssign);
+  const std::size_t generics = most(2 * C::kLink);  // a `<` and a `>` a level
+  const std::size_t minus_in_parens = most(C::kParen + C::kPrefix);
+  // Chains.
+  const std::size_t else_ifs = most(C::kElseIf, C::kIf);
+  const std::size_t sums_in_block = most(C::kLink, C::kBlock);
+  const std::size_t sums_in_array = most(C::kLink, C::kBracket);
+  const std::size_t sums_in_arms = most(C::kLink, C::kMatch);
+  const std::size_t around = most(C::kLink, 2 * C::kParen);  // links around and in two groups
+  const std::size_t half = l / 2;
+  // `1 + ... + 1` after a group of `half` links: the links the group leaves room for, plus one.
+  const std::size_t after_group = most(C::kLink, C::kParen) - half + 1;
   const BoundCase cases[] = {
       // Nesting: delimiters.
-      {"parentheses", value(nested("(", "1", ")", n)), kCallSite},
-      {"parentheses + 1", value(nested("(", "1", ")", n + 1)), at(3 + n)},
-      {"brackets", value(nested("[", "1", "]", n)), kCallSite},
-      {"brackets + 1", value(nested("[", "1", "]", n + 1)), at(3 + n)},
-      {"braces", value(nested("{", "1", "}", n)), kCallSite},
-      {"braces + 1", value(nested("{", "1", "}", n + 1)), at(3 + n)},
-      {"blocks", value(nested("{ let a = 0; ", "a", " }", n)), kCallSite},
-      {"blocks + 1", value(nested("{ let a = 0; ", "a", " }", n + 1)), at(3 + 6 * n)},
-      {"if else", value(nested("if c { ", "1", " } else { 0 }", n)), kCallSite},
-      {"if else + 1", value(nested("if c { ", "1", " } else { 0 }", n + 1)), at(3 + 3 * n + 2)},
-      {"labeled loops", value(nested("'a: loop { break 'a ", "1", " }", n)), kCallSite},
-      {"labeled loops + 1", value(nested("'a: loop { break 'a ", "1", " }", n + 1)),
-       at(3 + 8 * n + 4)},
-      {"groups in a macro's arguments + 1", value("m!" + nested("(", "1", ")", n + 1)), at(5 + n)},
-      {"groups in an attribute + 1", "#[a" + nested("(", "", ")", n) + "] \"k\" => 1", at(2 + n)},
-      {"braces in a later entry + 1", "\"a\" => 1, " + value(nested("{", "", "}", n + 1)),
-       at(8 + n)},
-      // A key nests the same way; within the bound it has no key value.
-      {"key in parentheses", nested("(", "1u8", ")", n) + " => 1", at(0),
-       "unsupported key expression"},
-      {"key in parentheses + 1", nested("(", "1u8", ")", n + 1) + " => 1", at(n)},
-      {"key under minus signs + 1", repeat("-", n + 1) + "1i8 => 1", at(n)},
-      // Nesting: prefix operators, closures, assignments.
-      {"minus signs", value(repeat("- ", n) + "1"), kCallSite},
-      {"minus signs + 1", value(repeat("- ", n + 1) + "1"), at(3 + n)},
-      {"not + 1", value(repeat("!", n + 1) + "x"), at(3 + n)},
-      {"derefs + 1", value(repeat("*", n + 1) + "x"), at(3 + n)},
-      {"borrows + 1", value(repeat("&", n + 1) + "x"), at(3 + n)},
-      {"minus signs in a block", value("{" + repeat("-", n - 1) + "1}"), kCallSite},
-      {"minus signs in a block + 1", value("{" + repeat("-", n) + "1}"), at(3 + n)},
-      {"closures", value(repeat("|| ", n) + "1"), kCallSite},
-      {"closures + 1", value(repeat("|| ", n + 1) + "1"), at(3 + 2 * n + 1)},
-      {"closures with a parameter + 1", value(repeat("|x| ", n + 1) + "x"), at(3 + 3 * n)},
-      {"closures in a block + 1", value("{" + repeat("|x| ", n) + "x}"), at(4 + 3 * (n - 1))},
-      {"assignments", value("a" + repeat(" = a", n)), kCallSite},
-      {"assignments + 1", value("a" + repeat(" = a", n + 1)), at(3 + 1 + 2 * n)},
-      {"comparisons and bindings nest no deeper",
-       value(nested("{ let a = b == c; a <= d; ", "1", " }", n)), kCallSite},
-      {"match arms starting with `|`", value(nested("match x { | A => ", "1", ", _ => 2 }", n)),
+      {"parentheses", value(nested("(", "1", ")", parens)), kCallSite},
+      {"parentheses + 1", value(nested("(", "1", ")", parens + 1)), at(3 + parens)},
+      {"brackets", value(nested("[", "1", "]", brackets)), kCallSite},
+      {"brackets + 1", value(nested("[", "1", "]", brackets + 1)), at(3 + brackets)},
+      {"braces", value(nested("{", "1", "}", braces)), kCallSite},
+      {"braces + 1", value(nested("{", "1", "}", braces + 1)), at(3 + braces)},
+      {"blocks", value(nested("{ let a = 0; ", "a", " }", braces)), kCallSite},
+      {"blocks + 1", value(nested("{ let a = 0; ", "a", " }", braces + 1)), at(3 + 6 * braces)},
+      {"if else", value(nested("if c { ", "1", " } else { 0 }", ifs)), kCallSite},
+      {"if else + 1", value(nested("if c { ", "1", " } else { 0 }", ifs + 1)), at(3 + 3 * ifs + 2)},
+      {"if with a chain in its condition",
+       value(nested("if a < b + c.d { ", "1", " } else { 0 }", ifs)), kCallSite},
+      {"else blocks + 1", value(nested("if c { 0 } else { ", "1", " }", ifs + 1)),
+       at(3 + 7 * ifs + 2)},
+      {"for loops + 1", value(nested("for x in y { ", "1", " }", ifs + 1)), at(3 + 5 * ifs + 4)},
+      {"while loops", value(nested("while a < b { ", "1", " }", whiles)), kCallSite},
+      {"while loops + 1", value(nested("while c { ", "1", " }", whiles + 1)),
+       at(3 + 3 * whiles + 2)},
+      {"loops", value(nested("loop { break ", "1", " }", loops)), kCallSite},
+      {"loops + 1", value(nested("loop { break ", "1", " }", loops + 1)), at(3 + 3 * loops + 1)},
+      {"labeled loops", value(nested("'a: loop { break 'a ", "1", " }", labeled)), kCallSite},
+      {"labeled loops + 1", value(nested("'a: loop { break 'a ", "1", " }", labeled + 1)),
+       at(3 + 8 * labeled + 4)},
+      {"matches", value(nested("match x { _ => ", "1", " }", matches)), kCallSite},
+      {"matches + 1", value(nested("match x { _ => ", "1", " }", matches + 1)),
+       at(3 + 6 * matches + 2)},
+      // Kinds add up: the arm's block is a block inside the match.
+      {"matches of blocks", value(nested("match x { _ => { ", "1", " } }", match_blocks)),
        kCallSite},
-      {"minus signs in parentheses + 1", value(nested("(-", "1", ")", n / 2 + 1)), at(3 + n)},
+      {"matches of blocks + 1", value(nested("match x { _ => { ", "1", " } }", match_blocks + 1)),
+       at(3 + 7 * match_blocks + 6)},
+      {"unsafe blocks", value(nested("unsafe { ", "1", " }", unsafes)), kCallSite},
+      {"unsafe blocks + 1", value(nested("unsafe { ", "1", " }", unsafes + 1)),
+       at(3 + 2 * unsafes + 1)},
+      {"const blocks + 1", value(nested("const { ", "1", " }", unsafes + 1)),
+       at(3 + 2 * unsafes + 1)},
+      {"calls", value(nested("f(", "1", ")", calls)), kCallSite},
+      {"calls + 1", value(nested("f(", "1", ")", calls + 1)), at(3 + 2 * calls + 1)},
+      {"method calls' arguments", value(nested("x.f(", "1", ")", methods)), kCallSite},
+      {"method calls' arguments + 1", value(nested("x.f(", "1", ")", methods + 1)),
+       at(3 + 4 * methods + 3)},
+      {"indexes", value(nested("a[", "0", "]", indexes)), kCallSite},
+      {"indexes + 1", value(nested("a[", "0", "]", indexes + 1)), at(3 + 2 * indexes + 1)},
+      {"groups in a macro's arguments + 1", value("m!" + nested("(", "1", ")", parens + 1)),
+       at(5 + parens)},
+      {"groups in an attribute + 1", "#[a" + nested("(", "", ")", attribute + 1) + "] \"k\" => 1",
+       at(3 + attribute)},
+      {"braces in a later entry + 1", "\"a\" => 1, " + value(nested("{", "", "}", braces + 1)),
+       at(8 + braces)},
+      // A key nests the same way; within the bound it has no key value.
+      {"key in parentheses", nested("(", "1u8", ")", parens) + " => 1", at(0),
+       "unsupported key expression"},
+      // ... and that error, at the key's first token, comes first.
+      {"key in parentheses + 1", nested("(", "1u8", ")", parens + 1) + " => 1", at(0),
+       "unsupported key expression"},
+      {"key under minus signs", repeat("-", prefixes) + "1i8 => 1", kCallSite},
+      {"key under minus signs + 1", repeat("-", prefixes + 1) + "1i8 => 1", at(prefixes)},
+      // Nesting: prefix operators, closures, jumps, ranges, assignments.
+      {"minus signs", value(repeat("- ", prefixes) + "1"), kCallSite},
+      {"minus signs + 1", value(repeat("- ", prefixes + 1) + "1"), at(3 + prefixes)},
+      {"not + 1", value(repeat("!", prefixes + 1) + "x"), at(3 + prefixes)},
+      {"derefs + 1", value(repeat("*", prefixes + 1) + "x"), at(3 + prefixes)},
+      {"borrows", value(repeat("&", borrows) + "x"), kCallSite},
+      {"borrows + 1", value(repeat("&", borrows + 1) + "x"), at(3 + borrows)},
+      {"minus signs in a block", value("{" + repeat("-", most(C::kPrefix, C::kBlock)) + "1}"),
+       kCallSite},
+      {"minus signs in a block + 1",
+       value("{" + repeat("-", most(C::kPrefix, C::kBlock) + 1) + "1}"),
+       at(4 + most(C::kPrefix, C::kBlock))},
+      {"closures", value(repeat("|| ", closures) + "1"), kCallSite},
+      {"closures + 1", value(repeat("|| ", closures + 1) + "1"), at(3 + 2 * closures + 1)},
+      // A closure's parameters nest as patterns and types.
+      {"borrows in a closure's pattern + 1", value("|" + repeat("&", borrows + 1) + "x| 1"),
+       at(3 + 1 + borrows)},
+      // ... the crossing link being the last `>` of the (l + 1) `<` and `>`.
+      {"generic types of a closure's parameter + 1",
+       value("|x: " + nested("V<", "u8", ">", generics + 1) + "| 1"),
+       at(3 + 3 + 2 * (generics + 1) + (l + 1 - (generics + 1)))},
+      {"closures with a parameter + 1", value(repeat("|x| ", closures + 1) + "x"),
+       at(3 + 3 * closures)},
+      {"closures in a block + 1",
+       value("{" + repeat("|x| ", most(C::kClosure, C::kBlock) + 1) + "x}"),
+       at(4 + 3 * most(C::kClosure, C::kBlock))},
+      {"returns", value(repeat("return ", jumps) + "1"), kCallSite},
+      {"returns + 1", value(repeat("return ", jumps + 1) + "1"), at(3 + jumps)},
+      {"ranges in parentheses", value(nested("(..", "1", ")", ranges)), kCallSite},
+      {"ranges in parentheses + 1", value(nested("(..", "1", ")", ranges + 1)), at(3 + 3 * ranges)},
+      {"assignments", value("a" + repeat(" = a", assigns)), kCallSite},
+      {"assignments + 1", value("a" + repeat(" = a", assigns + 1)), at(3 + 1 + 2 * assigns)},
+      {"comparisons and bindings nest no deeper",
+       value(nested("{ let a = b == c; a <= d; ", "1", " }", braces)), kCallSite},
+      {"match arms starting with `|`",
+       value(nested("match x { | A => ", "1", ", _ => 2 }", matches)), kCallSite},
+      {"minus signs in parentheses + 1", value(nested("(-", "1", ")", minus_in_parens + 1)),
+       at(3 + 2 * minus_in_parens)},
       // Length: operators in a row.
       {"sums", value(chain), kCallSite, kTooLong},
       {"sums + 1", value(chain + " + 1"), at(3 + 1 + 2 * l), kTooLong},
       {"casts + 1", value("1" + repeat(" as u8", l + 1)), at(3 + 1 + 2 * l), kTooLong},
       {"method calls", value("x" + repeat(".f()", l)), kCallSite, kTooLong},
       {"method calls + 1", value("x" + repeat(".f()", l + 1)), at(3 + 1 + 4 * l), kTooLong},
-      {"fields and tries + 1", value("x" + repeat(".a?", (l + 2) / 2)), at(3 + 1 + 3 * (l / 2)),
+      {"fields and tries + 1", value("x" + repeat(".a?", half + 1)), at(3 + 1 + 3 * half + 2),
        kTooLong},
-      {"calls and indexes + 1", value("f" + repeat("()[0]", (l + 2) / 2)), at(3 + 1 + 5 * (l / 2)),
+      {"calls and indexes + 1", value("f" + repeat("()[0]", half + 1)), at(3 + 1 + 5 * half + 2),
        kTooLong},
       {"logical ands + 1", value("a" + repeat(" && a", l + 1)), at(3 + 1 + 3 * l), kTooLong},
-      {"else if", value("if a {}" + repeat(" else if a {}", l) + " else {}"), kCallSite, kTooLong},
-      {"else if + 1", value("if a {}" + repeat(" else if a {}", l + 1)), at(3 + 4 + 5 * l),
+      {"else if", value("if a {}" + repeat(" else if a {}", else_ifs) + " else {}"), kCallSite,
        kTooLong},
-      {"sums in a block + 1", value("{" + chain + " + 1}"), at(4 + 1 + 2 * l), kTooLong},
-      // A chain around a group adds the chain inside it; a group that takes
-      // the item past the bound is where the error goes.
+      {"else if + 1", value("if a {}" + repeat(" else if a {}", else_ifs + 1)),
+       at(3 + 4 + 5 * else_ifs), kTooLong},
+      {"sums in a block + 1", value("{1" + repeat(" + 1", sums_in_block + 1) + "}"),
+       at(4 + 1 + 2 * sums_in_block), kTooLong},
+      // A chain around a group adds the group's costs; a link that takes the
+      // item past the bound is where the error goes.
       {"sums around sums",
-       value("(" + nested("(", "1" + repeat(" + 1", l / 4), ")", 1) + repeat(" + 1", l / 4) + ")" +
-             repeat(" + 1", l / 2)),
+       value("(" + nested("(", "1" + repeat(" + 1", around / 4), ")", 1) +
+             repeat(" + 1", around / 4) + ")" + repeat(" + 1", around - 2 * (around / 4))),
        kCallSite, kTooLong},
       {"sums around sums + 1",
-       value("(1" + repeat(" + 1", l / 2) + ")" + repeat(" + 1", l / 2 + 1)),
-       at(3 + 2 + l + 1 + 2 * (l / 2)), kTooLong},
+       value("(1" + repeat(" + 1", half) + ")" + repeat(" + 1", after_group)),
+       at(3 + 2 + 2 * half + 1 + 2 * (after_group - 1)), kTooLong},
       {"sums then a group + 1",
-       value("1" + repeat(" + 1", l / 2) + " + (1" + repeat(" + 1", l / 2) + ")"),
-       at(3 + 1 + l + 1), kTooLong},
+       value("1" + repeat(" + 1", half) + " + (1" + repeat(" + 1", half) + ")"),
+       at(3 + 1 + 2 * half + 3 + 2 * (most(C::kLink, C::kParen) - half - 1)), kTooLong},
       // Separate items do not add up.
-      {"sums in array elements", value("[" + chain + ", " + chain + "]"), kCallSite, kTooLong},
-      {"sums in statements", value("{" + chain + "; " + chain + "}"), kCallSite, kTooLong},
+      {"sums in array elements",
+       value("[1" + repeat(" + 1", sums_in_array) + ", 1" + repeat(" + 1", sums_in_array) + "]"),
+       kCallSite, kTooLong},
+      {"sums in statements",
+       value("{1" + repeat(" + 1", sums_in_block) + "; 1" + repeat(" + 1", sums_in_block) + "}"),
+       kCallSite, kTooLong},
       {"calls in items of a block", value("{" + repeat("fn f() {} ", l + 1) + "1}"), kCallSite,
        kTooLong},
-      {"sums in match arms", value("match x { 0 => " + chain + ", _ => " + chain + " }"), kCallSite,
-       kTooLong},
+      {"sums in match arms",
+       value("match x { 0 => 1" + repeat(" + 1", sums_in_arms) + ", _ => 1" +
+             repeat(" + 1", sums_in_arms) + " }"),
+       kCallSite, kTooLong},
   };
   for (const BoundCase& test : cases) {
     SCOPED_TRACE(test.name);
@@ -194,7 +302,7 @@ TEST(Limits, BoundsAreExactForEveryShape) {
 TEST(Limits, AnEarlierErrorWinsOverDeepGroups) {
   TokenBuffer tokens;
   Expansion expansion =
-      expand_text(MacroKind::Map, "x => " + nested("{", "", "}", kLevels + 10), tokens);
+      expand_text(MacroKind::Map, "x => " + nested("{", "", "}", kMaxParentheses), tokens);
   EXPECT_EQ(diagnostic_of(expansion).message, "unsupported key expression");
 }
 

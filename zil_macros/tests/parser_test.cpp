@@ -61,9 +61,6 @@ Outcome run(std::string_view text) {
   ParseContext ctx(source.tokens);
   Cursor c(source.tokens);
   Result<Expr> expr = parse_expr(ctx, c);
-  // Every level entered is left again, also on failure: the next entry of a
-  // body starts from zero.
-  EXPECT_EQ(ctx.depth, 0u);
   if (!expr) {
     out.message = expr.error().message;
     out.at = span_text(source, text, expr.error().start, expr.error().end);
@@ -501,42 +498,38 @@ std::string repeat(std::string_view piece, int count) {
 }
 
 constexpr int kDeep = 100000;
-constexpr const char* kTooDeep = "expression nests too deeply (more than 320 levels)";
+constexpr const char* kTooDeep = "expression nests too deeply for zil's parser";
 
 struct DeepCase {
   const char* name;
   std::string text;
-  std::uint32_t error_token;  // kCallSite: not checked
 };
 
-// Hostile nesting meets the nesting limit, never the end of the stack.
+// Hostile nesting meets the parser's stack bound, never the end of the stack;
+// the level it stops at depends on the build's frame sizes.
 TEST(ParseExpr, DeepNestingFailsCleanly) {
   const DeepCase cases[] = {
-      {"parens", repeat("(", kDeep) + "x" + repeat(")", kDeep), kMaxNesting},
-      {"brackets", repeat("[", kDeep) + repeat("]", kDeep), kMaxNesting},
-      {"invisible groups", groups(repeat("^", kDeep) + "1" + repeat("~", kDeep)), kMaxNesting},
-      {"minus", repeat("-", kDeep) + "1i8", kMaxNesting},
-      {"not", repeat("!", kDeep) + "x", kMaxNesting},
-      {"deref", repeat("* ", kDeep) + "x", kMaxNesting},
-      {"borrows", repeat("&", kDeep) + "x", kMaxNesting},
-      {"prefix ranges", repeat(".. ", kDeep) + "x", kCallSite},
-      {"closures", repeat("|x| ", kDeep) + "x", kCallSite},
-      {"if conditions", repeat("if ", kDeep) + "x" + repeat(" {}", kDeep), kCallSite},
-      {"reference types", "x as " + repeat("&", kDeep) + "u8", kCallSite},
-      {"generic types", "x as " + repeat("V<", kDeep) + "u8" + repeat(">", kDeep), kCallSite},
-      {"parenthesized bounds", "x as &dyn " + repeat("(", kDeep) + "Tr" + repeat(")", kDeep),
-       kCallSite},
-      {"reference patterns", "|" + repeat("&", kDeep) + "x| x", kCallSite},
-      {"tuple patterns", "|" + repeat("(", kDeep) + "x" + repeat(")", kDeep) + "| x", kCallSite},
+      {"parens", repeat("(", kDeep) + "x" + repeat(")", kDeep)},
+      {"brackets", repeat("[", kDeep) + repeat("]", kDeep)},
+      {"invisible groups", groups(repeat("^", kDeep) + "1" + repeat("~", kDeep))},
+      {"minus", repeat("-", kDeep) + "1i8"},
+      {"not", repeat("!", kDeep) + "x"},
+      {"deref", repeat("* ", kDeep) + "x"},
+      {"borrows", repeat("&", kDeep) + "x"},
+      {"prefix ranges", repeat(".. ", kDeep) + "x"},
+      {"closures", repeat("|x| ", kDeep) + "x"},
+      {"if conditions", repeat("if ", kDeep) + "x" + repeat(" {}", kDeep)},
+      {"reference types", "x as " + repeat("&", kDeep) + "u8"},
+      {"generic types", "x as " + repeat("V<", kDeep) + "u8" + repeat(">", kDeep)},
+      {"parenthesized bounds", "x as &dyn " + repeat("(", kDeep) + "Tr" + repeat(")", kDeep)},
+      {"reference patterns", "|" + repeat("&", kDeep) + "x| x"},
+      {"tuple patterns", "|" + repeat("(", kDeep) + "x" + repeat(")", kDeep) + "| x"},
   };
   for (const DeepCase& test : cases) {
     SCOPED_TRACE(test.name);
     Outcome got = run(test.text);
     ASSERT_FALSE(got.ok);
     EXPECT_EQ(got.message, kTooDeep);
-    if (test.error_token != kCallSite) {
-      EXPECT_EQ(got.error_token, test.error_token);
-    }
   }
 }
 
@@ -560,12 +553,38 @@ TEST(ParseExpr, LongChainsAtOneLevelParse) {
   }
 }
 
-// Just under the limit still parses: the limit counts levels, not tokens.
-TEST(ParseExpr, NestingUpToTheLimitParses) {
-  Outcome got = run(repeat("(", kMaxNesting) + "x" + repeat(")", kMaxNesting));
-  ASSERT_TRUE(got.ok) << got.message;
-  EXPECT_EQ(got.rest, "");
-  EXPECT_FALSE(run(repeat("(", kMaxNesting + 1) + "x" + repeat(")", kMaxNesting + 1)).ok);
+// The deepest nesting of each kind that the bounds scan lets through parses
+// within the parser's own stack bound (kMaxParserStack):
+// the scan's error is always the one a user sees.
+TEST(ParseExpr, NestingUpToTheBudgetParses) {
+  const int parens = static_cast<int>(kNestingBudget / NestingCost::kParen);
+  const int prefixes = static_cast<int>(kNestingBudget / NestingCost::kPrefix);
+  const int calls = static_cast<int>(kNestingBudget / NestingCost::kCall);
+  const int methods = static_cast<int>(kNestingBudget / NestingCost::kMethodArgs);
+  const int indexes = static_cast<int>(kNestingBudget / NestingCost::kIndex);
+  const int borrows = static_cast<int>(kNestingBudget / NestingCost::kBorrow);
+  const int closures = static_cast<int>(kNestingBudget / NestingCost::kClosure);
+  const int brackets = static_cast<int>(kNestingBudget / NestingCost::kBracket);
+  const int ranges = static_cast<int>(kNestingBudget / (NestingCost::kParen + NestingCost::kRange));
+  const std::string cases[] = {
+      repeat("(", parens) + "x" + repeat(")", parens),
+      repeat("[", brackets) + "x" + repeat("]", brackets),
+      repeat("-", prefixes) + "1i8",
+      repeat("* ", prefixes) + "x",
+      repeat("&", borrows) + "x",
+      repeat("f(", calls) + "x" + repeat(")", calls),
+      repeat("x.f(", methods) + "x" + repeat(")", methods),
+      repeat("a[", indexes) + "x" + repeat("]", indexes),
+      repeat("|x| ", closures) + "x",
+      repeat("(..", ranges) + "x" + repeat(")", ranges),
+      "x as " + repeat("&", borrows) + "u8",
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text.substr(0, 12));
+    Outcome got = run(text);
+    ASSERT_TRUE(got.ok) << got.message;
+    EXPECT_EQ(got.rest, "");
+  }
 }
 
 }  // namespace

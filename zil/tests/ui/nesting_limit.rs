@@ -1,10 +1,11 @@
 // Deeply nested input gets an error, not a stack overflow in the compiler.
-#![recursion_limit = "1024"]
+#![recursion_limit = "2048"]
 
 use zil::zil_map;
 
 /// `nest!(@double [x] d d …)` doubles the `x` counter once per `d`, then
-/// wraps `1` in one pair of parentheses per `x`: 2^9 = 512 levels here.
+/// wraps `1` in one pair of parentheses per `x`: 2^10 = 1 024 levels here, past
+/// the bound of 1 000.
 macro_rules! nest {
     (@double [$($x:tt)*] d $($d:tt)*) => {
         nest!(@double [$($x)* $($x)*] $($d)*)
@@ -20,6 +21,6 @@ macro_rules! nest {
     };
 }
 
-static DEEP: zil::Map<&str, u8> = nest!(@double [x] d d d d d d d d d);
+static DEEP: zil::Map<&str, u8> = nest!(@double [x] d d d d d d d d d d);
 
 fn main() {}
