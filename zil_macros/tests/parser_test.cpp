@@ -557,6 +557,11 @@ TEST(ParseExpr, LongChainsAtOneLevelParse) {
 // within the parser's own stack bound (kMaxParserStack):
 // the scan's error is always the one a user sees.
 TEST(ParseExpr, NestingUpToTheBudgetParses) {
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer's frames are several times larger than those of the
+  // optimised engine the costs are measured on, so its own guard fires first.
+  GTEST_SKIP() << "stack costs are measured on the optimised build";
+#endif
   const int parens = static_cast<int>(kNestingBudget / NestingCost::kParen);
   const int prefixes = static_cast<int>(kNestingBudget / NestingCost::kPrefix);
   const int calls = static_cast<int>(kNestingBudget / NestingCost::kCall);
