@@ -14,6 +14,7 @@
 #include "output.h"
 #include "tokens.h"
 #include "wire.h"
+#include "zil/utf8.h"
 
 namespace zil::fuzz {
 
@@ -21,31 +22,6 @@ inline void require(bool ok, const char* what) {
   if (ok) return;
   std::fprintf(stderr, "fuzz check failed: %s\n", what);
   std::abort();
-}
-
-inline bool is_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80             ? 1
-                         : (lead & 0xE0) == 0xC0 ? 2
-                         : (lead & 0xF0) == 0xE0 ? 3
-                         : (lead & 0xF8) == 0xF0 ? 4
-                                                 : 0;
-    if (length == 0 || text.size() - i < length) return false;
-    std::uint32_t value = lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto byte = static_cast<unsigned char>(text[i + k]);
-      if ((byte & 0xC0) != 0x80) return false;
-      value = (value << 6) | (byte & 0x3F);
-    }
-    static constexpr std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (length > 1 &&
-        (value < kMin[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)))
-      return false;
-    i += length;
-  }
-  return true;
 }
 
 inline bool is_word(std::string_view text) {
@@ -57,10 +33,6 @@ inline bool is_word(std::string_view text) {
     if (!ok) return false;
   }
   return true;
-}
-
-inline bool is_punct_char(char c) {
-  return std::string_view("=<>!~+-*/%^&|@.,;:#$?'").find(c) != std::string_view::npos;
 }
 
 // A span reference is the call site or an input token.
@@ -97,7 +69,7 @@ inline std::string_view check_expansion(const std::uint8_t* bytes, std::size_t s
         break;
       case OutputOp::Punct:
         require(aux <= 1, "punctuation spacing out of range");
-        require(text.size() == 1 && is_punct_char(text[0]), "punctuation text is not one mark");
+        require(text.size() == 1 && is_punct_mark(text[0]), "punctuation text is not one mark");
         require(valid_span(span, input), "punctuation span out of range");
         break;
       case OutputOp::Literal:
@@ -105,7 +77,7 @@ inline std::string_view check_expansion(const std::uint8_t* bytes, std::size_t s
         require(valid_span(span, input), "literal span out of range");
         break;
       case OutputOp::String:
-        require(is_utf8(text), "string text is not UTF-8");
+        require(utf8::is_valid(text), "string text is not UTF-8");
         require(valid_span(span, input), "string span out of range");
         string = text;
         break;

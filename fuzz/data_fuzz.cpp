@@ -105,30 +105,30 @@ void check_round_trip(bool map, const zil::data_table::Table& table) {
     file.append(line).append("\n");
   }
   const zil::data_table::ParseResult again = zil::data_table::parse_table(file, map);
-  require(!again.error, "a table written back does not read");
-  require(again.table.keys == table.keys && again.table.values == table.values,
+  require(again.ok(), "a table written back does not read");
+  require(again->keys == table.keys && again->values == table.values,
           "a table written back reads differently");
 }
 
 void check(std::string_view file, bool map) {
   const zil::data_table::ParseResult parsed = zil::data_table::parse_table(file, map);
   const Lines lines = split_lines(file);
-  if (!parsed.error) {
-    check_table(file, map, parsed.table, lines);
-    check_round_trip(map, parsed.table);
+  if (parsed.ok()) {
+    check_table(file, map, *parsed, lines);
+    check_round_trip(map, *parsed);
     return;
   }
-  const std::size_t number = line_of_error(*parsed.error);
+  const std::size_t number = line_of_error(parsed.error());
   require(number >= 1 && number <= lines.text.size(), "an error that names no line of the file");
   const std::string_view line = lines.text[number - 1];
   require(!line.empty(), "an error on an empty line");
-  if (parsed.error->rfind("invalid UTF-8", 0) == 0) {
+  if (parsed.error().rfind("invalid UTF-8", 0) == 0) {
     require(!zil::utf8::is_valid(line), "invalid UTF-8 reported on a UTF-8 line");
   }
   // The lines before the one at fault read without an error.
   const zil::data_table::ParseResult before =
       zil::data_table::parse_table(file.substr(0, lines.begin[number - 1]), map);
-  require(!before.error, "an error on a later line than the first bad one");
+  require(before.ok(), "an error on a later line than the first bad one");
 }
 
 }  // namespace

@@ -122,13 +122,13 @@ int main(int argc, char** argv) {
     const zil::LexResult lexed = zil::lex(text);
     if (!lexed.ok()) continue;
     const std::string stem = entry.path().stem().string();
-    const Bytes buffer = zil::encode_input(lexed.source->tokens);
+    const Bytes buffer = zil::encode_input(lexed->tokens);
     for (std::uint8_t kind = 0; kind < 4; ++kind) {
       Bytes seed{kind};
       seed.insert(seed.end(), buffer.begin(), buffer.end());
       written += write_file(bridge_dir / (stem + "-" + std::to_string(kind)), seed);
     }
-    written += write_file(generator_dir / stem, generator_seed(lexed.source->tokens));
+    written += write_file(generator_dir / stem, generator_seed(lexed->tokens));
   }
   for (const auto& [name, seed] : fixed_generator_seeds())
     written += write_file(generator_dir / name, seed);

@@ -59,15 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const zil::LexResult lexed = zil::lex(text);
   if (!lexed.ok()) {
-    require(!lexed.error.message.empty(), "a lexer error without a message");
-    require(lexed.error.offset <= size, "a lexer error outside the text");
+    require(!lexed.error().message.empty(), "a lexer error without a message");
+    require(lexed.error().offset <= size, "a lexer error outside the text");
     return 0;
   }
-  require(lexed.source->ranges.size() == lexed.source->tokens.size(),
-          "a token without a source range");
+  require(lexed->ranges.size() == lexed->tokens.size(), "a token without a source range");
   for (zil::MacroKind kind : {zil::MacroKind::Map, zil::MacroKind::Set, zil::MacroKind::OrderedMap,
                               zil::MacroKind::OrderedSet}) {
-    expand_as(kind, *lexed.source, text);
+    expand_as(kind, *lexed, text);
   }
   return 0;
 }

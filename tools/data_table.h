@@ -13,25 +13,23 @@
 #define ZIL_TOOLS_DATA_TABLE_H
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "expand.h"
+#include "result.h"
 #include "table_text.h"
 #include "zil/generator.h"
+#include "zil/utf8.h"
 
 namespace zil::data_table {
 
 using table_text::cpp_name;
 using table_text::CppOptions;
-using table_text::decode_utf8;
 using table_text::fits;
-using table_text::is_utf8;
 using table_text::string_literal;
 using table_text::TextSink;
-using table_text::Utf8Char;
 
 // The entries of a data file in input order.
 struct Table {
@@ -41,10 +39,7 @@ struct Table {
 };
 
 // The table, or the message of the first line that is unusable.
-struct ParseResult {
-  Table table;
-  std::optional<std::string> error;
-};
+using ParseResult = Result<Table, std::string>;
 
 inline std::string on_line(std::string_view what, std::size_t line) {
   return std::string(what) + " on line " + std::to_string(line);
@@ -52,16 +47,16 @@ inline std::string on_line(std::string_view what, std::size_t line) {
 
 // map line := KEY TAB VALUE      (split at the first tab; VALUE not blank)
 // set line := KEY                (no tab)
-inline std::optional<std::string> add_line(std::string_view line, std::size_t number, bool map,
-                                           Table& table) {
-  if (!is_utf8(line)) return on_line("invalid UTF-8", number);
+inline StatusOf<std::string> add_line(std::string_view line, std::size_t number, bool map,
+                                      Table& table) {
+  if (!utf8::is_valid(line)) return on_line("invalid UTF-8", number);
   const std::size_t tab = line.find('\t');
   if (!map) {
     if (tab != std::string_view::npos)
       return on_line("tab in a set key", number) + " (a set line is one key)";
     table.keys.push_back(line);
     table.lines.push_back(number);
-    return std::nullopt;
+    return Unit{};
   }
   if (tab == std::string_view::npos) return on_line("no tab between key and value", number);
   const std::string_view value = line.substr(tab + 1);
@@ -70,7 +65,7 @@ inline std::optional<std::string> add_line(std::string_view line, std::size_t nu
   table.keys.push_back(line.substr(0, tab));
   table.values.push_back(value);
   table.lines.push_back(number);
-  return std::nullopt;
+  return Unit{};
 }
 
 // file := BOM? (line ("\r\n" | "\n"))* line?     (empty lines are skipped)
@@ -78,7 +73,7 @@ inline ParseResult parse_table(std::string_view text, bool map) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
     text.remove_prefix(kByteOrderMark.size());
-  ParseResult result;
+  Table table;
   std::size_t number = 0;
   while (!text.empty()) {
     ++number;
@@ -88,10 +83,10 @@ inline ParseResult parse_table(std::string_view text, bool map) {
     if (newline != std::string_view::npos && !line.empty() && line.back() == '\r')
       line.remove_suffix(1);
     if (line.empty()) continue;
-    result.error = add_line(line, number, map, result.table);
-    if (result.error) return result;
+    StatusOf<std::string> added = add_line(line, number, map, table);
+    if (!added) return added.take_error();
   }
-  return result;
+  return table;
 }
 
 inline table_text::Shape shape_of(MacroKind kind) {

@@ -31,6 +31,7 @@
 #include "output.h"
 #include "render.h"
 #include "tokens.h"
+#include "zil/utf8.h"
 
 namespace {
 
@@ -149,9 +150,7 @@ std::optional<std::string> read_input(const Options& options) {
 }
 
 // Length of the well-formed UTF-8 sequence at the start of `text`, or 0.
-std::size_t utf8_sequence(std::string_view text) {
-  return zil::data_table::decode_utf8(text).length;
-}
+std::size_t utf8_sequence(std::string_view text) { return zil::utf8::decode(text).size; }
 
 // One character of a source line as a diagnostic shows it: a tab as four
 // spaces, a byte that is not UTF-8 as U+FFFD. Returns the bytes it took.
@@ -269,11 +268,11 @@ int expand_text(const Options& options, const std::string& text, Stats& stats) {
   zil::LexResult lexed = zil::lex(text);
   stats.lex = clock.lap();
   if (!lexed.ok()) {
-    const std::size_t at = lexed.error.offset;
-    print_diagnostic(lexed.error.message, file, text, at, at + 1);
+    const std::size_t at = lexed.error().offset;
+    print_diagnostic(lexed.error().message, file, text, at, at + 1);
     return kExitRejected;
   }
-  const zil::LexedSource& source = *lexed.source;
+  const zil::LexedSource& source = *lexed;
   stats.tokens = source.tokens.size();
 
   zil::Expansion expansion = zil::expand(options.kind, source.tokens);
@@ -380,11 +379,11 @@ int expand_data(const Options& options, std::string_view text, DataStats& stats)
   const zil::data_table::ParseResult parsed =
       zil::data_table::parse_table(text, is_map_kind(options.kind));
   stats.parse = clock.lap();
-  if (parsed.error) {
-    std::fprintf(stderr, "error: %s\n", parsed.error->c_str());
+  if (!parsed) {
+    std::fprintf(stderr, "error: %s\n", parsed.error().c_str());
     return kExitRejected;
   }
-  const zil::data_table::Table& table = parsed.table;
+  const zil::data_table::Table& table = *parsed;
   stats.entries = table.keys.size();
   const zil::GenerateResult result = zil::generate_hash(table.keys);
   stats.generate = clock.lap();

@@ -118,9 +118,9 @@ TEST(CrossLanguage, CompiledTablesFindEveryKeyOfTheirFiles) {
     SCOPED_TRACE(file);
     const std::string text = read_file(kDataDir / file);
     const zil::data_table::ParseResult parsed = zil::data_table::parse_table(text, false);
-    ASSERT_FALSE(parsed.error);
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
     const bool words = std::string_view(file) == "words.txt";
-    for (const std::string_view key : parsed.table.keys) {
+    for (const std::string_view key : parsed->keys) {
       const std::string probe(key);  // not the table's own bytes
       EXPECT_TRUE(words ? fixtures::words_set.contains(probe)
                         : fixtures::escapes_set.contains(probe))

@@ -25,51 +25,9 @@
 #include <vector>
 
 #include "zil/generator.h"
+#include "zil/utf8.h"
 
 namespace zil::table_text {
-
-// One decoded character: its length in bytes (0 when the bytes at the start
-// are not well-formed UTF-8) and its scalar value.
-struct Utf8Char {
-  std::size_t length = 0;
-  char32_t value = 0;
-};
-
-// The well-formed UTF-8 sequence at the start of a non-empty `text`.
-inline Utf8Char decode_utf8(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  if (lead < 0x80) return {1, lead};
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-  if (lead >= 0xE0 && lead <= 0xEF) length = 3;
-  if (lead >= 0xF0 && lead <= 0xF4) length = 4;
-  // These bounds exclude overlong forms, surrogates and values past U+10FFFF.
-  if (lead == 0xE0) low = 0xA0;
-  if (lead == 0xED) high = 0x9F;
-  if (lead == 0xF0) low = 0x90;
-  if (lead == 0xF4) high = 0x8F;
-  if (length == 0 || text.size() < length) return {};
-  const auto second = static_cast<unsigned char>(text[1]);
-  if (second < low || second > high) return {};
-  char32_t value = lead & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[k]);
-    if ((next & 0xC0) != 0x80) return {};
-    value = (value << 6) | (next & 0x3F);
-  }
-  return {length, value};
-}
-
-inline bool is_utf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = decode_utf8(text.substr(i)).length;
-    if (length == 0) return false;
-    i += length;
-  }
-  return true;
-}
 
 // Controls, line and paragraph separators, format characters (zero-width and
 // bidirectional marks, the byte order mark, tags) and spaces other than
@@ -129,11 +87,11 @@ inline void append_quoted(std::string& out, std::string_view text, char quote) {
       ++i;
       continue;
     }
-    const Utf8Char c = decode_utf8(text.substr(i));
+    const utf8::Char c = utf8::decode(text, i);
     // A byte that is not UTF-8 (never in a text key) is copied as is.
-    const std::size_t length = c.length == 0 ? 1 : c.length;
+    const std::size_t length = c.size == 0 ? 1 : c.size;
     const std::optional<std::string> escape =
-        c.length == 0 ? std::nullopt : text_escape(c.value, quote);
+        c.size == 0 ? std::nullopt : text_escape(c.value, quote);
     if (escape) {
       out.append(text.substr(run, i - run));
       out += *escape;
@@ -216,24 +174,6 @@ inline void append_byte_string(std::string& out, std::string_view bytes) {
   out += '"';
 }
 
-inline void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The decimal digits of a 128-bit value (hi, lo), by division by ten in
 // 32-bit pieces.
 inline void append_decimal(std::string& out, std::uint64_t hi, std::uint64_t lo) {
@@ -301,9 +241,9 @@ inline void append_key_literal(std::string& out, KeyKind kind, std::string_view 
       char32_t c = 0;
       for (std::size_t i = 0; i < input.size() && i < 4; ++i)
         c |= static_cast<char32_t>(static_cast<unsigned char>(input[i])) << (8 * i);
-      std::string utf8;
-      append_utf8(utf8, c);
-      append_quoted(out, utf8, '\'');
+      std::string text;
+      utf8::append(text, c);
+      append_quoted(out, text, '\'');
       return;
     }
     case KeyKind::Bool:

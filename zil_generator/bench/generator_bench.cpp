@@ -123,7 +123,7 @@ void ExpandMap(benchmark::State& state) {
       state.SkipWithError("the body does not lex");
       break;
     }
-    zil::Expansion expansion = zil::expand(zil::MacroKind::Map, lexed.source->tokens);
+    zil::Expansion expansion = zil::expand(zil::MacroKind::Map, lexed->tokens);
     if (expansion.failure() != nullptr) state.SkipWithError("the expansion failed");
     benchmark::DoNotOptimize(expansion);
   }

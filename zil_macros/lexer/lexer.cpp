@@ -199,16 +199,11 @@ class Lexer {
 };
 
 LexResult Lexer::run() {
-  LexResult result;
-  if (text_.size() >= kCallSite) {
-    result.error = LexError{"source text too large", 0};
-    return result;
-  }
+  if (text_.size() >= kCallSite) return LexError{"source text too large", 0};
   const std::size_t valid = utf8::valid_prefix(text_);
   if (valid != text_.size()) {
     const auto bad = static_cast<std::uint32_t>(valid);
-    result.error = LexError{"invalid UTF-8 at byte " + std::to_string(bad), bad};
-    return result;
+    return LexError{"invalid UTF-8 at byte " + std::to_string(bad), bad};
   }
   if (text_.substr(0, kByteOrderMark.size()) == kByteOrderMark) pos_ = kByteOrderMark.size();
   for (;;) {
@@ -220,13 +215,11 @@ LexResult Lexer::run() {
         break;
       }
       out_.text_size = size();
-      result.source = std::move(out_);
-      return result;
+      return std::move(out_);
     }
     if (!lex_token()) break;
   }
-  result.error = std::move(error_);
-  return result;
+  return std::move(error_);
 }
 
 // Trivia ::= ( WHITESPACE | COMMENT )*   (doc comments become attribute tokens)

@@ -9,11 +9,11 @@
 #define ZIL_MACROS_LEXER_H
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "result.h"
 #include "tokens.h"
 
 namespace zil {
@@ -42,12 +42,8 @@ struct LexError {
   std::uint32_t offset = 0;
 };
 
-struct LexResult {
-  std::optional<LexedSource> source;
-  LexError error;
-
-  bool ok() const { return source.has_value(); }
-};
+// The tokens of the text, or the first reason it does not lex.
+using LexResult = Result<LexedSource, LexError>;
 
 // Lexes `text` as rustc reads a source file: a leading byte order mark is
 // skipped, and a CRLF pair inside a literal or doc comment reads as LF.

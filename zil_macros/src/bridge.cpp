@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "expand.h"
+#include "zil/utf8.h"
 
 namespace zil {
 namespace {
@@ -17,52 +18,6 @@ namespace {
 // token index. A buffer of at most 2^32 - 1 bytes holds fewer records than that
 // (each takes at least kRecordHeaderSize bytes) and less text than that.
 constexpr std::size_t kMaxInputSize = 0xFFFFFFFFu;
-
-// The characters a proc_macro::Punct can hold.
-bool is_punct_char(char c) {
-  constexpr std::string_view kPunct = "=<>!~+-*/%^&|@.,;:#$?'";
-  return kPunct.find(c) != std::string_view::npos;
-}
-
-// Length of the UTF-8 sequence that starts with `lead`, 0 for a byte that
-// cannot start one; [low, high] is the range allowed for the second byte, which
-// rules out overlong forms, surrogates and values above U+10FFFF.
-std::size_t utf8_length(unsigned char lead, unsigned char& low, unsigned char& high) {
-  low = 0x80;
-  high = 0xBF;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-    return 3;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-    return 4;
-  }
-  return 0;
-}
-
-bool is_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    unsigned char low = 0;
-    unsigned char high = 0;
-    std::size_t length = utf8_length(static_cast<unsigned char>(text[i]), low, high);
-    if (length == 0 || text.size() - i < length) return false;
-    if (length > 1) {
-      auto second = static_cast<unsigned char>(text[i + 1]);
-      if (second < low || second > high) return false;
-    }
-    for (std::size_t k = 2; k < length; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += length;
-  }
-  return true;
-}
 
 // The groups opened and not yet closed while decoding, innermost last.
 using OpenGroups = std::vector<Delimiter>;
@@ -74,7 +29,7 @@ using Check = StatusOf<const char*>;
 Check add_text_token(TokenBuffer& tokens, TokenKind kind, std::uint8_t aux, std::string_view text) {
   if (aux != 0) return "identifier or literal with a nonzero aux byte";
   if (text.empty()) return "identifier or literal without text";
-  if (!is_utf8(text)) return "token text is not valid UTF-8";
+  if (!utf8::is_valid(text)) return "token text is not valid UTF-8";
   if (kind == TokenKind::Ident) {
     tokens.ident(text);
   } else {
@@ -86,7 +41,7 @@ Check add_text_token(TokenBuffer& tokens, TokenKind kind, std::uint8_t aux, std:
 Check add_punct(TokenBuffer& tokens, std::uint8_t aux, std::string_view text) {
   if (aux > static_cast<std::uint8_t>(Spacing::Joint)) return "punctuation with an unknown spacing";
   if (text.size() != 1) return "punctuation must be exactly one character";
-  if (!is_punct_char(text[0])) return "not a punctuation character";
+  if (!is_punct_mark(text[0])) return "not a punctuation character";
   tokens.punct(text[0], static_cast<Spacing>(aux));
   return Unit{};
 }

@@ -207,20 +207,12 @@ KeyResult deref_key(const Expr& expr, const TokenBuffer& buffer) {
 
 // FNV-1a over the bytes written, with a final mix so that hash tables using
 // the low bits only still spread; the write interface of ZilHash.
-class DuplicateHasher {
+class DuplicateHasher : public LittleEndianWrites<DuplicateHasher> {
  public:
   void write(const std::uint8_t* data, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
       state_ = (state_ ^ data[i]) * 0x100000001B3u;
     }
-  }
-  void write_u8(std::uint8_t v) { write(&v, 1); }
-  void write_u16(std::uint16_t v) { write_le(v, 2); }
-  void write_u32(std::uint32_t v) { write_le(v, 4); }
-  void write_u64(std::uint64_t v) { write_le(v, 8); }
-  void write_u128(U128 v) {
-    write_le(v.lo, 8);
-    write_le(v.hi, 8);
   }
 
   std::uint64_t finish() const {
@@ -232,10 +224,6 @@ class DuplicateHasher {
   }
 
  private:
-  void write_le(std::uint64_t v, unsigned size) {
-    for (unsigned i = 0; i < size; ++i) write_u8(static_cast<std::uint8_t>(v >> (8 * i)));
-  }
-
   std::uint64_t state_ = 0xCBF29CE484222325u;
 };
 

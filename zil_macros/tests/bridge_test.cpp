@@ -108,11 +108,11 @@ TEST(DecodeInput, AcceptsWellFormedBuffers) {
 TEST(DecodeInput, LexedSourceRoundTrips) {
   const std::string_view source = "#[doc = \"x\"] r#type => ⟦-1i8⟧, 'a' => [b\"ab\", (c, {d})]";
   LexResult lexed = lex(source);
-  ASSERT_TRUE(lexed.ok()) << lexed.error.message;
-  const Bytes bytes = encode(lexed.source->tokens);
+  ASSERT_TRUE(lexed.ok()) << lexed.error().message;
+  const Bytes bytes = encode(lexed->tokens);
   DecodeResult result = decode_input(bytes.data(), bytes.size());
   ASSERT_TRUE(result.ok()) << result.error().message;
-  EXPECT_EQ(describe(*result), describe(lexed.source->tokens));
+  EXPECT_EQ(describe(*result), describe(lexed->tokens));
 }
 
 struct MalformedCase {
@@ -283,7 +283,7 @@ TEST(ZilMacrosExpand, ReturnsThePipelineOutput) {
   for (const Case& c : cases) {
     LexResult lexed = lex(c.body);
     ASSERT_TRUE(lexed.ok()) << c.body;
-    const TokenBuffer& tokens = lexed.source->tokens;
+    const TokenBuffer& tokens = lexed->tokens;
     Expansion expanded = expand(c.kind, tokens);
     ASSERT_EQ(expanded.failure(), nullptr) << c.body;
     const OutputWriter expected = expanded.structure() != nullptr
@@ -301,7 +301,7 @@ TEST(ZilMacrosExpand, ReturnsThePipelineOutput) {
 }
 
 TEST(ZilMacrosExpand, SameInputGivesSameBytes) {
-  const Bytes input = encode(lex("\"x\" => 1, \"y\" => 2, \"z\" => 3").source->tokens);
+  const Bytes input = encode(lex("\"x\" => 1, \"y\" => 2, \"z\" => 3")->tokens);
   const Answer first = call_expand(0, input);
   ASSERT_EQ(first.status, kExpanded);
   EXPECT_FALSE(first.bytes.empty());

@@ -41,9 +41,9 @@ Body parse(Grammar grammar, std::string text) {
   Body body;
   body.text = std::move(text);
   LexResult lexed = lex(body.text);
-  EXPECT_TRUE(lexed.ok()) << lexed.error.message;
+  EXPECT_TRUE(lexed.ok()) << lexed.error().message;
   if (!lexed.ok()) return body;
-  body.source = std::move(*lexed.source);
+  body.source = std::move(*lexed);
   ParseContext ctx(body.source.tokens);
   Cursor c(body.source.tokens);
   if (grammar == Grammar::Set) {

@@ -33,8 +33,8 @@ Result<std::vector<Entry>> parse_body(Grammar grammar, const TokenBuffer& tokens
 
 TokenBuffer lex_tokens(std::string_view text) {
   LexResult lexed = lex(text);
-  EXPECT_TRUE(lexed.ok()) << text << ": " << lexed.error.message;
-  return lexed.ok() ? lexed.source->tokens : TokenBuffer();
+  EXPECT_TRUE(lexed.ok()) << text << ": " << lexed.error().message;
+  return lexed.ok() ? lexed->tokens : TokenBuffer();
 }
 
 ParsedKey text_key(std::string s) { return ParsedKey::of(std::move(s)); }

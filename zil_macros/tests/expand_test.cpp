@@ -31,8 +31,8 @@ Lexed lex_body(std::string text) {
   Lexed lexed;
   lexed.text = std::move(text);
   LexResult result = lex(lexed.text);
-  EXPECT_TRUE(result.ok()) << result.error.message;
-  if (result.ok()) lexed.source = std::move(*result.source);
+  EXPECT_TRUE(result.ok()) << result.error().message;
+  if (result.ok()) lexed.source = std::move(*result);
   return lexed;
 }
 

@@ -74,9 +74,9 @@ std::string token_text(const LexedSource& source, std::string_view text, std::ui
 // Lexes and parses one whole expression and evaluates it.
 Outcome evaluate(std::string_view text) {
   LexResult lexed = lex(text);
-  EXPECT_TRUE(lexed.ok()) << lexed.error.message;
+  EXPECT_TRUE(lexed.ok()) << lexed.error().message;
   if (!lexed.ok()) return nothing();
-  const TokenBuffer& tokens = lexed.source->tokens;
+  const TokenBuffer& tokens = lexed->tokens;
   ParseContext ctx(tokens);
   Cursor c(tokens);
   Result<Expr> expr = parse_expr(ctx, c);
@@ -87,7 +87,7 @@ Outcome evaluate(std::string_view text) {
   if (!key.ok()) {
     EXPECT_EQ(key.error().message, kTooLarge);
     EXPECT_EQ(key.error().start, key.error().end);
-    return too_large(token_text(*lexed.source, text, key.error().start));
+    return too_large(token_text(*lexed, text, key.error().start));
   }
   if (!key.value()) return nothing();
   return value(*key.value());

@@ -41,8 +41,8 @@ std::vector<std::string> describe_all(const LexedSource& s) {
 
 LexedSource lex_ok(std::string_view text) {
   LexResult r = lex(text);
-  EXPECT_TRUE(r.ok()) << "lex failed: " << r.error.message << " at " << r.error.offset;
-  return r.ok() ? std::move(*r.source) : LexedSource{};
+  EXPECT_TRUE(r.ok()) << "lex failed: " << r.error().message << " at " << r.error().offset;
+  return r.ok() ? std::move(*r) : LexedSource{};
 }
 
 struct TokenCase {
@@ -290,8 +290,8 @@ TEST(Lexer, RejectsWhatTheCompilerRejects) {
     SCOPED_TRACE(c.source);
     LexResult r = lex(c.source);
     ASSERT_FALSE(r.ok());
-    EXPECT_NE(r.error.message.find(c.message), std::string::npos) << r.error.message;
-    EXPECT_EQ(r.error.offset, c.offset);
+    EXPECT_NE(r.error().message.find(c.message), std::string::npos) << r.error().message;
+    EXPECT_EQ(r.error().offset, c.offset);
   }
 }
 

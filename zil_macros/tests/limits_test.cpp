@@ -77,9 +77,9 @@ Diagnostic diagnostic_of(const Expansion& expansion) {
 // Lexes and expands `text` as zil-expand does.
 Expansion expand_text(MacroKind kind, const std::string& text, TokenBuffer& tokens) {
   LexResult lexed = lex(text);
-  EXPECT_TRUE(lexed.ok()) << lexed.error.message;
+  EXPECT_TRUE(lexed.ok()) << lexed.error().message;
   if (!lexed.ok()) return Failure{"the body does not lex"};
-  tokens = std::move(lexed.source->tokens);
+  tokens = std::move(lexed->tokens);
   return expand(kind, tokens);
 }
 
@@ -469,7 +469,7 @@ Bytes body_buffer(std::string_view text) {
   LexResult lexed = lex(text);
   EXPECT_TRUE(lexed.ok());
   if (!lexed.ok()) return {};
-  return encode_input(lexed.source->tokens);
+  return encode_input(lexed->tokens);
 }
 
 // No exception leaves the bridge, wherever it is raised: the invocation fails

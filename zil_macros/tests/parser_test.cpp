@@ -55,9 +55,9 @@ std::string span_text(const LexedSource& source, std::string_view text, std::uin
 Outcome run(std::string_view text) {
   Outcome out;
   LexResult lexed = lex(text);
-  EXPECT_TRUE(lexed.ok()) << lexed.error.message;
+  EXPECT_TRUE(lexed.ok()) << lexed.error().message;
   if (!lexed.ok()) return out;
-  const LexedSource& source = *lexed.source;
+  const LexedSource& source = *lexed;
   ParseContext ctx(source.tokens);
   Cursor c(source.tokens);
   Result<Expr> expr = parse_expr(ctx, c);
@@ -452,7 +452,7 @@ TEST(ParseExpr, CastThenLessThanReportsOnTheLessThan) {
 TEST(ParseExpr, EndOfAGroupIsItsCloseToken) {
   LexResult lexed = lex("f(1 +)");
   ASSERT_TRUE(lexed.ok());
-  const TokenBuffer& tokens = lexed.source->tokens;
+  const TokenBuffer& tokens = lexed->tokens;
   ParseContext ctx(tokens);
   Cursor c(tokens);
   Result<Expr> expr = parse_expr(ctx, c);

@@ -37,30 +37,6 @@ void SipHasher13::write(const std::uint8_t* data, std::size_t size) {
   v3_ = s.v3;
 }
 
-void SipHasher13::write_u8(std::uint8_t v) { write(&v, 1); }
-
-void SipHasher13::write_u16(std::uint16_t v) {
-  const std::uint8_t b[2] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
-  write(b, 2);
-}
-
-void SipHasher13::write_u32(std::uint32_t v) {
-  std::uint8_t b[4];
-  for (unsigned i = 0; i < 4; ++i) b[i] = static_cast<std::uint8_t>(v >> (8 * i));
-  write(b, 4);
-}
-
-void SipHasher13::write_u64(std::uint64_t v) {
-  std::uint8_t b[8];
-  for (unsigned i = 0; i < 8; ++i) b[i] = static_cast<std::uint8_t>(v >> (8 * i));
-  write(b, 8);
-}
-
-void SipHasher13::write_u128(U128 v) {
-  write_u64(v.lo);
-  write_u64(v.hi);
-}
-
 Digest128 SipHasher13::finish() const {
   State s{v0_, v1_, v2_, v3_};
   // The last word carries the remaining bytes and the length modulo 256 in its top byte.

@@ -85,7 +85,7 @@ std::size_t max_attempts(std::size_t n);
 // The hash inputs of all entries, back to back in one buffer: entry i fed the
 // bytes [ends[i-1], ends[i]) (ends[-1] taken as 0). Every attempt hashes these
 // bytes, which gives the same words as hashing the entries themselves.
-struct HashInputs {
+struct HashInputs : LittleEndianWrites<HashInputs> {
   std::vector<std::uint8_t> bytes;
   std::vector<std::size_t> ends;
 
@@ -99,20 +99,7 @@ struct HashInputs {
   void write(const std::uint8_t* data, std::size_t size) {
     bytes.insert(bytes.end(), data, data + size);
   }
-  void write_u8(std::uint8_t v) { bytes.push_back(v); }
-  void write_u16(std::uint16_t v) { write_le(v, 2); }
-  void write_u32(std::uint32_t v) { write_le(v, 4); }
-  void write_u64(std::uint64_t v) { write_le(v, 8); }
-  void write_u128(U128 v) {
-    write_le(v.lo, 8);
-    write_le(v.hi, 8);
-  }
   void finish_entry() { ends.push_back(bytes.size()); }
-
- private:
-  void write_le(std::uint64_t v, unsigned size) {
-    for (unsigned i = 0; i < size; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  }
 };
 
 // The whole search over recorded inputs: attempts with keys drawn from a fresh

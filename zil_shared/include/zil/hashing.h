@@ -129,19 +129,39 @@ struct SipState {
 
 }  // namespace internal
 
+// The write interface ZilHash feeds (below): `write(data, size)` of the
+// hasher `Derived`, and the integer writes it inherits from here, each the
+// integer's bytes least significant first (a U128 low half first). Every
+// hasher of hash input bytes (SipHasher13, the generator's recorder, the
+// engine's duplicate check) takes its integer writes from here.
+template <class Derived>
+class LittleEndianWrites {
+ public:
+  void write_u8(std::uint8_t v) { self().write(&v, 1); }
+  void write_u16(std::uint16_t v) { write_le(v, 2); }
+  void write_u32(std::uint32_t v) { write_le(v, 4); }
+  void write_u64(std::uint64_t v) { write_le(v, 8); }
+  void write_u128(U128 v) {
+    write_le(v.lo, 8);
+    write_le(v.hi, 8);
+  }
+
+ private:
+  Derived& self() { return static_cast<Derived&>(*this); }
+  void write_le(std::uint64_t v, unsigned size) {
+    std::uint8_t bytes[8];
+    for (unsigned i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    self().write(bytes, size);
+  }
+};
+
 // Streaming SipHash-1-3 with 128-bit output. All writes to one hasher form one
-// byte stream: the digest depends only on the concatenated bytes. Integers are
-// written least significant byte first.
-class SipHasher13 {
+// byte stream: the digest depends only on the concatenated bytes.
+class SipHasher13 : public LittleEndianWrites<SipHasher13> {
  public:
   SipHasher13(std::uint64_t k0, std::uint64_t k1);
 
   void write(const std::uint8_t* data, std::size_t size);
-  void write_u8(std::uint8_t v);
-  void write_u16(std::uint16_t v);
-  void write_u32(std::uint32_t v);
-  void write_u64(std::uint64_t v);
-  void write_u128(U128 v);
 
   Digest128 finish() const;
 
