@@ -239,6 +239,8 @@ mod tests {
             (literal(&-5i8), "-5i8"),
             (literal(&i8::MIN), "-128i8"),
             (literal(&i16::MIN), "-32768i16"),
+            (literal(&u16::MAX), "65535u16"),
+            (literal(&i32::MIN), "-2147483648i32"),
             (literal(&u32::MAX), "4294967295u32"),
             (literal(&i64::MIN), "-9223372036854775808i64"),
             (literal(&u64::MAX), "18446744073709551615u64"),
