@@ -13,7 +13,7 @@ ALPHABET = "abcdefghijklmnopqrstuvwxyz_0123456789"
 
 
 def main():
-    rng = random.Random(20240601)
+    rng = random.Random(20240602)
     keys = []
     seen = set()
     while len(keys) < 1000:
