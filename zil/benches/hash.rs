@@ -11,18 +11,11 @@ use siphasher::sip128::{Hasher128, SipHasher13};
 const HASH_KEY: u64 = 12913932095322966823;
 const KEYS: usize = 1000;
 
-/// SplitMix64, for reproducible keys.
-struct Rng(u64);
+#[path = "../tests/support/splitmix.rs"]
+mod splitmix;
+use splitmix::Rng;
 
 impl Rng {
-    fn next(&mut self) -> u64 {
-        self.0 = self.0.wrapping_add(0x9E37_79B9_7F4A_7C15);
-        let mut z = self.0;
-        z = (z ^ (z >> 30)).wrapping_mul(0xBF58_476D_1CE4_E5B9);
-        z = (z ^ (z >> 27)).wrapping_mul(0x94D0_49BB_1331_11EB);
-        z ^ (z >> 31)
-    }
-
     fn text(&mut self, min: u64, max: u64) -> String {
         let len = min + self.next() % (max - min + 1);
         (0..len)

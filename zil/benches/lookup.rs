@@ -85,22 +85,11 @@ impl Borrow<[u8; 16]> for Key16 {
     }
 }
 
-/// SplitMix64: a small deterministic source for shuffles and misses.
-struct Rng(u64);
+#[path = "../tests/support/splitmix.rs"]
+mod splitmix;
+use splitmix::Rng;
 
 impl Rng {
-    fn next(&mut self) -> u64 {
-        self.0 = self.0.wrapping_add(0x9E37_79B9_7F4A_7C15);
-        let mut z = self.0;
-        z = (z ^ (z >> 30)).wrapping_mul(0xBF58_476D_1CE4_E5B9);
-        z = (z ^ (z >> 27)).wrapping_mul(0x94D0_49BB_1331_11EB);
-        z ^ (z >> 31)
-    }
-
-    fn below(&mut self, bound: usize) -> usize {
-        (self.next() % bound as u64) as usize
-    }
-
     fn text(&mut self, alphabet: &[u8], min: usize, max: usize) -> String {
         let len = min + self.below(max - min + 1);
         (0..len)

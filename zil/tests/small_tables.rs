@@ -16,22 +16,11 @@ use std::hash::Hash;
 
 use zil::{displace, hash, Map, OrderedMap, ZilBorrow, ZilHash};
 
-/// SplitMix64, so that a failure can be replayed.
-struct Rng(u64);
+#[path = "support/splitmix.rs"]
+mod splitmix;
+use splitmix::Rng;
 
 impl Rng {
-    fn next(&mut self) -> u64 {
-        self.0 = self.0.wrapping_add(0x9E37_79B9_7F4A_7C15);
-        let mut z = self.0;
-        z = (z ^ (z >> 30)).wrapping_mul(0xBF58_476D_1CE4_E5B9);
-        z = (z ^ (z >> 27)).wrapping_mul(0x94D0_49BB_1331_11EB);
-        z ^ (z >> 31)
-    }
-
-    fn below(&mut self, bound: usize) -> usize {
-        (self.next() % bound as u64) as usize
-    }
-
     /// Bytes of a length from 0 to `max` over a small alphabet, so that
     /// keys often share lengths and prefixes.
     fn bytes(&mut self, max: usize) -> Vec<u8> {
