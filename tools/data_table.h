@@ -105,7 +105,7 @@ inline table_text::Shape shape_of(MacroKind kind) {
 
 inline table_text::Entries entries_of(const Table& table) {
   table_text::Entries entries;
-  entries.kind = table_text::KeyKind::Text;
+  entries.kind = table_text::KeyLiteral::Text;
   entries.keys = table.keys.data();
   entries.values = table.values.empty() ? nullptr : table.values.data();
   entries.size = table.keys.size();

@@ -5,7 +5,7 @@ use core::marker::PhantomData;
 
 use crate::generate::{generate, HashInputs, HashState, Outcome};
 use crate::key::Key;
-use crate::table_text::{self, KeyKind, Shape, Values};
+use crate::table_text::{self, KeyLiteral, Shape, Values};
 use crate::Error;
 
 /// The entries of a builder, each kept as the two things the output needs:
@@ -48,7 +48,7 @@ impl Entries {
     }
 
     /// Runs the generator and turns its failures into errors.
-    fn solve(&self, kind: KeyKind) -> Result<HashState, Error> {
+    fn solve(&self, kind: KeyLiteral) -> Result<HashState, Error> {
         match generate(&self.inputs) {
             Outcome::Solved(state) => Ok(state),
             // Every key of a builder has the same type, hence the same kind,
@@ -79,7 +79,7 @@ impl Entries {
 /// The text is written by the same table writer as `zil-expand --data`'s.
 pub struct Code<'a> {
     shape: Shape,
-    kind: KeyKind,
+    kind: KeyLiteral,
     entries: &'a Entries,
     state: HashState,
 }
@@ -178,9 +178,9 @@ macro_rules! builder {
             pub fn build(&self) -> Result<Code<'_>, Error> {
                 Ok(Code {
                     shape: Shape::$shape,
-                    kind: K::KIND,
+                    kind: K::LITERAL,
                     entries: &self.entries,
-                    state: self.entries.solve(K::KIND)?,
+                    state: self.entries.solve(K::LITERAL)?,
                 })
             }
         }

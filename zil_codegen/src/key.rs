@@ -2,7 +2,7 @@
 
 use core::fmt;
 
-use crate::table_text::{self, KeyKind};
+use crate::table_text::{self, KeyLiteral};
 
 /// A type whose values can be keys of a generated structure.
 ///
@@ -29,7 +29,7 @@ pub(crate) mod private {
     pub trait KeyImpl {
         /// The literal the key is written as: its hash input, which fixes
         /// the key within its kind, goes to the table writer with this kind.
-        const KIND: crate::table_text::KeyKind;
+        const LITERAL: crate::table_text::KeyLiteral;
 
         /// Appends the bytes the key feeds to the hash: the payload alone,
         /// no kind and no length.
@@ -53,14 +53,14 @@ impl<K: Key + ?Sized> fmt::Display for Literal<'_, K> {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
         let mut input = Vec::new();
         self.0.write_hash_input(&mut input);
-        table_text::write_literal(f, K::KIND, &input)
+        table_text::write_literal(f, K::LITERAL, &input)
     }
 }
 
 macro_rules! text_keys {
     ($($t:ty),*) => {$(
         impl private::KeyImpl for $t {
-            const KIND: KeyKind = KeyKind::Text;
+            const LITERAL: KeyLiteral = KeyLiteral::Text;
 
             fn write_hash_input(&self, out: &mut Vec<u8>) {
                 out.extend_from_slice(self.as_bytes());
@@ -76,7 +76,7 @@ text_keys!(str, &str, String);
 macro_rules! byte_string_keys {
     ($([$($generics:tt)*] $t:ty;)*) => {$(
         impl<$($generics)*> private::KeyImpl for $t {
-            const KIND: KeyKind = KeyKind::Bytes;
+            const LITERAL: KeyLiteral = KeyLiteral::Bytes;
 
             fn write_hash_input(&self, out: &mut Vec<u8>) {
                 out.extend_from_slice(&self[..]);
@@ -97,7 +97,7 @@ byte_string_keys! {
 /// `*b"…"`: the dereferenced byte string is an array `[u8; N]` by value, the
 /// key type a macro user gets for `*b"…"` or `[1u8, 2, …]`.
 impl<const N: usize> private::KeyImpl for [u8; N] {
-    const KIND: KeyKind = KeyKind::ByteArray;
+    const LITERAL: KeyLiteral = KeyLiteral::ByteArray;
 
     fn write_hash_input(&self, out: &mut Vec<u8>) {
         out.extend_from_slice(self);
@@ -107,7 +107,7 @@ impl<const N: usize> private::KeyImpl for [u8; N] {
 impl<const N: usize> Key for [u8; N] {}
 
 impl private::KeyImpl for char {
-    const KIND: KeyKind = KeyKind::Char;
+    const LITERAL: KeyLiteral = KeyLiteral::Char;
 
     // A character is hashed as its scalar value.
     fn write_hash_input(&self, out: &mut Vec<u8>) {
@@ -118,7 +118,7 @@ impl private::KeyImpl for char {
 impl Key for char {}
 
 impl private::KeyImpl for bool {
-    const KIND: KeyKind = KeyKind::Bool;
+    const LITERAL: KeyLiteral = KeyLiteral::Bool;
 
     fn write_hash_input(&self, out: &mut Vec<u8>) {
         out.push(u8::from(*self));
@@ -134,7 +134,7 @@ impl Key for bool {}
 macro_rules! integer_keys {
     ($($t:ident $kind:ident)*) => {$(
         impl private::KeyImpl for $t {
-            const KIND: KeyKind = KeyKind::$kind;
+            const LITERAL: KeyLiteral = KeyLiteral::$kind;
 
             // Two's complement at the type's width, least significant byte first.
             fn write_hash_input(&self, out: &mut Vec<u8>) {

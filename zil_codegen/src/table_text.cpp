@@ -2,10 +2,13 @@
 // literals with the one table writer (table_text.h). Rust lays out the hash
 // inputs and value texts back to back and passes the hash state it got from
 // the generator; the text comes back in pieces through the caller's `write`.
+// It also exports the kinds of key literal by name, which the Rust side's
+// test compares with its own list.
 #include "table_text.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,17 +16,31 @@
 namespace {
 
 using zil::table_text::Entries;
-using zil::table_text::KeyKind;
+using zil::table_text::KeyLiteral;
 using zil::table_text::Shape;
 using zil::table_text::TextSink;
 
-// Status codes, shared with src/text.rs.
+// Status codes, shared with src/table_text.rs.
 constexpr std::uint32_t kWritten = 0;
 constexpr std::uint32_t kWriteFailed = 1;
 constexpr std::uint32_t kInvalid = 2;
 
 // The pieces of a buffer cut at `ends` (each end within `size`, none going
 // backwards), or nothing.
+// One kind of key literal: its name in key_literals.def and its code.
+struct KeyLiteralCode {
+  const char* name;
+  std::uint32_t code;
+};
+
+constexpr KeyLiteralCode kKeyLiteralCodes[] = {
+#define ZIL_KEY_LITERAL(name) {#name, static_cast<std::uint32_t>(KeyLiteral::name)},
+#include "key_literals.def"
+};
+
+static_assert(std::size(kKeyLiteralCodes) == zil::table_text::kKeyLiterals,
+              "one code per kind of key literal");
+
 bool cut(const std::uint8_t* bytes, std::size_t size, const std::size_t* ends, std::size_t n,
          std::vector<std::string_view>& pieces) {
   const char* text = reinterpret_cast<const char*>(bytes);
@@ -43,7 +60,7 @@ std::uint32_t write_table(std::uint32_t shape, std::uint32_t kind, const std::ui
                           const std::size_t* value_ends, std::size_t n, std::uint64_t key,
                           const std::uint32_t* disps, std::size_t buckets, const std::size_t* map,
                           TextSink::Write write, void* context) {
-  if (shape > 3 || !zil::table_text::is_key_kind(kind)) return kInvalid;
+  if (shape > 3 || !zil::table_text::is_key_literal(kind)) return kInvalid;
   std::vector<std::string_view> key_pieces;
   std::vector<std::string_view> value_pieces;
   if (!cut(keys, keys_size, key_ends, n, key_pieces)) return kInvalid;
@@ -57,7 +74,7 @@ std::uint32_t write_table(std::uint32_t shape, std::uint32_t kind, const std::ui
   state.map.assign(map, map + n);
   if (!zil::table_text::fits(state, n)) return kInvalid;
   Entries entries;
-  entries.kind = static_cast<KeyKind>(kind);
+  entries.kind = static_cast<KeyLiteral>(kind);
   entries.keys = key_pieces.data();
   entries.values = value_ends == nullptr ? nullptr : value_pieces.data();
   entries.size = n;
@@ -69,7 +86,7 @@ std::uint32_t write_table(std::uint32_t shape, std::uint32_t kind, const std::ui
 }  // namespace
 
 // Writes the struct expression of a table (shape: 0 map, 1 set, 2 ordered
-// map, 3 ordered set; kind: table_text.h's KeyKind) through `write`. Key i's
+// map, 3 ordered set; kind: table_text.h's KeyLiteral) through `write`. Key i's
 // hash input is keys[key_ends[i-1], key_ends[i]) and its value's text
 // values[value_ends[i-1], value_ends[i]) (ends[-1] taken as 0; value_ends
 // null for a set); `disps` holds d1, d2 of each of the `buckets` buckets
@@ -94,13 +111,19 @@ extern "C" std::uint32_t zil_codegen_write_literal(std::uint32_t kind, const std
                                                    std::size_t size, TextSink::Write write,
                                                    void* context) {
   try {
-    if (!zil::table_text::is_key_kind(kind)) return kInvalid;
+    if (!zil::table_text::is_key_literal(kind)) return kInvalid;
     std::string text;
     zil::table_text::append_key_literal(
-        text, static_cast<KeyKind>(kind),
+        text, static_cast<KeyLiteral>(kind),
         std::string_view(reinterpret_cast<const char*>(input), size));
     return write(context, text.data(), text.size()) ? kWritten : kWriteFailed;
   } catch (...) {
     return kInvalid;
   }
+}
+
+// Every kind of key literal with its name; `*count` receives their number.
+extern "C" const KeyLiteralCode* zil_codegen_key_literals(std::size_t* count) {
+  if (count != nullptr) *count = std::size(kKeyLiteralCodes);
+  return kKeyLiteralCodes;
 }

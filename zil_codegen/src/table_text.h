@@ -113,27 +113,21 @@ inline std::string string_literal(std::string_view text) {
   return out;
 }
 
-// The kinds of key, as the literal each is written as. The codes are shared
-// with zil_codegen's src/key.rs.
-enum class KeyKind : std::uint8_t {
-  Text = 0,       // "…"
-  Bytes = 1,      // b"…"
-  ByteArray = 2,  // *b"…", an array by value
-  Char = 3,       // '…'
-  Bool = 4,       // true, false
-  I8 = 5,         // decimal with the type's suffix: -5i8
-  I16 = 6,
-  I32 = 7,
-  I64 = 8,
-  I128 = 9,
-  U8 = 10,
-  U16 = 11,
-  U32 = 12,
-  U64 = 13,
-  U128 = 14,
+// The kinds of key literal the writer writes, numbered in the order of
+// key_literals.def. (The engine's KeyKind, zil_macros/src/keys.h, is the key
+// model's own list and numbers its kinds otherwise.)
+enum class KeyLiteral : std::uint8_t {
+#define ZIL_KEY_LITERAL(name) name,
+#include "key_literals.def"
 };
 
-constexpr bool is_key_kind(std::uint32_t code) { return code <= 14; }
+// The number of kinds: codes 0 to kKeyLiterals - 1 name one.
+#define ZIL_KEY_LITERAL(name) +1
+inline constexpr std::uint32_t kKeyLiterals = 0
+#include "key_literals.def"
+    ;
+
+constexpr bool is_key_literal(std::uint32_t code) { return code < kKeyLiterals; }
 
 // b"…": printable ASCII as is, the usual named escapes, every other byte as \xNN.
 inline void append_byte_string(std::string& out, std::string_view bytes) {
@@ -225,19 +219,19 @@ inline void append_integer(std::string& out, std::string_view input, bool is_sig
 
 // Appends the Rust literal of a key of `kind` whose hash input is `input`:
 // the input fixes the key within its kind.
-inline void append_key_literal(std::string& out, KeyKind kind, std::string_view input) {
+inline void append_key_literal(std::string& out, KeyLiteral kind, std::string_view input) {
   switch (kind) {
-    case KeyKind::Text:
+    case KeyLiteral::Text:
       append_string_literal(out, input);
       return;
-    case KeyKind::ByteArray:
+    case KeyLiteral::ByteArray:
       out += '*';
       append_byte_string(out, input);
       return;
-    case KeyKind::Bytes:
+    case KeyLiteral::Bytes:
       append_byte_string(out, input);
       return;
-    case KeyKind::Char: {
+    case KeyLiteral::Char: {
       char32_t c = 0;
       for (std::size_t i = 0; i < input.size() && i < 4; ++i)
         c |= static_cast<char32_t>(static_cast<unsigned char>(input[i])) << (8 * i);
@@ -246,28 +240,28 @@ inline void append_key_literal(std::string& out, KeyKind kind, std::string_view 
       append_quoted(out, text, '\'');
       return;
     }
-    case KeyKind::Bool:
+    case KeyLiteral::Bool:
       out += !input.empty() && input[0] != 0 ? "true" : "false";
       return;
-    case KeyKind::I8:
+    case KeyLiteral::I8:
       return append_integer(out, input, true, "i8");
-    case KeyKind::I16:
+    case KeyLiteral::I16:
       return append_integer(out, input, true, "i16");
-    case KeyKind::I32:
+    case KeyLiteral::I32:
       return append_integer(out, input, true, "i32");
-    case KeyKind::I64:
+    case KeyLiteral::I64:
       return append_integer(out, input, true, "i64");
-    case KeyKind::I128:
+    case KeyLiteral::I128:
       return append_integer(out, input, true, "i128");
-    case KeyKind::U8:
+    case KeyLiteral::U8:
       return append_integer(out, input, false, "u8");
-    case KeyKind::U16:
+    case KeyLiteral::U16:
       return append_integer(out, input, false, "u16");
-    case KeyKind::U32:
+    case KeyLiteral::U32:
       return append_integer(out, input, false, "u32");
-    case KeyKind::U64:
+    case KeyLiteral::U64:
       return append_integer(out, input, false, "u64");
-    case KeyKind::U128:
+    case KeyLiteral::U128:
       return append_integer(out, input, false, "u128");
   }
 }
@@ -283,7 +277,7 @@ constexpr bool is_map(Shape shape) { return shape == Shape::Map || shape == Shap
 // The entries of a table in input order: the hash input of each key (which
 // is the key itself for the kind), and the value expressions, none for a set.
 struct Entries {
-  KeyKind kind = KeyKind::Text;
+  KeyLiteral kind = KeyLiteral::Text;
   const std::string_view* keys = nullptr;
   const std::string_view* values = nullptr;  // null: every value is `()`
   std::size_t size = 0;
@@ -442,7 +436,7 @@ class SlotOrder {
 };
 
 // "(KEY, VALUE)" with the key written as its literal.
-inline void append_pair(std::string& out, KeyKind kind, std::string_view key,
+inline void append_pair(std::string& out, KeyLiteral kind, std::string_view key,
                         std::string_view value) {
   out += '(';
   append_key_literal(out, kind, key);

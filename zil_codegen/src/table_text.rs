@@ -7,26 +7,39 @@ use core::fmt;
 
 use crate::generate::{HashInputs, HashState};
 
-/// The kinds of key, as the literal each is written as; the codes of
-/// `KeyKind` in src/table_text.h.
-#[derive(Clone, Copy, Debug, PartialEq, Eq)]
-#[repr(u32)]
-pub enum KeyKind {
-    Text = 0,
-    Bytes = 1,
-    ByteArray = 2,
-    Char = 3,
-    Bool = 4,
-    I8 = 5,
-    I16 = 6,
-    I32 = 7,
-    I64 = 8,
-    I128 = 9,
-    U8 = 10,
-    U16 = 11,
-    U32 = 12,
-    U64 = 13,
-    U128 = 14,
+/// Declares `KeyLiteral`, numbered in the order given, and the list of its
+/// names and codes that the test at the end compares with the C++ writer's.
+macro_rules! key_literals {
+    ($($name:ident,)*) => {
+        /// The kinds of key literal the writer writes; the codes of
+        /// `KeyLiteral` in src/key_literals.def, where the C++ side lists them.
+        #[derive(Clone, Copy, Debug, PartialEq, Eq)]
+        #[repr(u32)]
+        pub enum KeyLiteral {
+            $($name,)*
+        }
+
+        #[cfg(test)]
+        const KEY_LITERALS: &[(&str, u32)] = &[$((stringify!($name), KeyLiteral::$name as u32),)*];
+    };
+}
+
+key_literals! {
+    Text,
+    Bytes,
+    ByteArray,
+    Char,
+    Bool,
+    I8,
+    I16,
+    I32,
+    I64,
+    I128,
+    U8,
+    U16,
+    U32,
+    U64,
+    U128,
 }
 
 /// Which structure a text builds; the codes of `Shape` in src/table_text.h.
@@ -114,7 +127,7 @@ fn call(out: &mut dyn fmt::Write, f: impl FnOnce(Write, *mut c_void) -> u32) -> 
 pub(crate) fn write_table(
     out: &mut dyn fmt::Write,
     shape: Shape,
-    kind: KeyKind,
+    kind: KeyLiteral,
     keys: &HashInputs,
     values: Option<&Values>,
     state: &HashState,
@@ -155,7 +168,11 @@ pub(crate) fn write_table(
 }
 
 /// Writes the literal of a key of `kind` whose hash input is `input`.
-pub(crate) fn write_literal(out: &mut dyn fmt::Write, kind: KeyKind, input: &[u8]) -> fmt::Result {
+pub(crate) fn write_literal(
+    out: &mut dyn fmt::Write,
+    kind: KeyLiteral,
+    input: &[u8],
+) -> fmt::Result {
     call(out, |write, context| {
         // SAFETY: `input` is valid for reads of its length; the C++ keeps no
         // pointer after returning and lets no exception out.
@@ -166,9 +183,51 @@ pub(crate) fn write_literal(out: &mut dyn fmt::Write, kind: KeyKind, input: &[u8
 }
 
 /// The literal of a key of `kind` whose hash input is `input`.
-pub(crate) fn literal(kind: KeyKind, input: &[u8]) -> String {
+pub(crate) fn literal(kind: KeyLiteral, input: &[u8]) -> String {
     let mut text = String::new();
     // Writing to a String cannot fail.
     let _ = write_literal(&mut text, kind, input);
     text
+}
+
+#[cfg(test)]
+mod tests {
+    use super::KEY_LITERALS;
+
+    #[repr(C)]
+    struct KeyLiteralCode {
+        name: *const std::os::raw::c_char,
+        code: u32,
+    }
+
+    extern "C" {
+        fn zil_codegen_key_literals(count: *mut usize) -> *const KeyLiteralCode;
+    }
+
+    fn writer_codes() -> Vec<(String, u32)> {
+        let mut count = 0;
+        // SAFETY: the function writes `count` and returns a static array of
+        // that many entries whose names are static NUL-terminated strings.
+        unsafe {
+            let table = zil_codegen_key_literals(&mut count);
+            std::slice::from_raw_parts(table, count)
+                .iter()
+                .map(|c| {
+                    let name = std::ffi::CStr::from_ptr(c.name);
+                    (name.to_str().unwrap().to_owned(), c.code)
+                })
+                .collect()
+        }
+    }
+
+    /// Same names with the same codes, in the same order: a kind added to
+    /// src/key_literals.def and not here (or the other way round) fails.
+    #[test]
+    fn every_key_literal_agrees_with_the_writer() {
+        let ours: Vec<(String, u32)> = KEY_LITERALS
+            .iter()
+            .map(|&(name, code)| (name.to_owned(), code))
+            .collect();
+        assert_eq!(ours, writer_codes());
+    }
 }
