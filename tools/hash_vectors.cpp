@@ -1,34 +1,76 @@
-// Prints the shared hash vectors: the hash input and hash words of keys of
-// every kind under several hash keys. The C++ hashing tests and the Rust
-// runtime's tests both check every line, so the two sides hash alike.
+// Prints the shared hash vectors (the format: hash_vector_file.h): the hash
+// input and hash words of keys of every kind of the key model under several
+// hash keys. The C++ hashing tests and the Rust runtime's tests both check
+// every line, so the two sides hash alike. Every key is hashed as the key
+// model's ParsedKey, whose kind names its lines; a kind of the key model
+// without vectors is an error (exit status 1, nothing printed).
 //
 //   hash-vectors > zil/tests/data/hash_vectors.txt
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "hash_vector_file.h"
+#include "keys.h"
 #include "zil/generator.h"
 #include "zil/hashing.h"
 
 namespace {
 
 using zil::I128;
+using zil::KeyKind;
+using zil::ParsedKey;
 using zil::U128;
+using zil::hash_vectors::hex_of;
 using Bytes = std::vector<std::uint8_t>;
 
 const std::uint64_t kHashKeys[] = {0, 12913932095322966823ULL, 18446744073709551615ULL};
 
-std::string hex_of(const Bytes& bytes) {
-  if (bytes.empty()) return "-";
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (std::uint8_t byte : bytes) {
-    out += digits[byte >> 4];
-    out += digits[byte & 15];
+// The number of kinds of the key model: one per alternative of its payload.
+constexpr std::size_t kKinds = std::variant_size_v<ParsedKey::Payload>;
+
+// The name of a kind in the file.
+const char* name_of(KeyKind kind) {
+  switch (kind) {
+    case KeyKind::Text:
+      return "text";
+    case KeyKind::Bytes:
+      return "bytes";
+    case KeyKind::Char:
+      return "char";
+    case KeyKind::I8:
+      return "i8";
+    case KeyKind::I16:
+      return "i16";
+    case KeyKind::I32:
+      return "i32";
+    case KeyKind::I64:
+      return "i64";
+    case KeyKind::I128:
+      return "i128";
+    case KeyKind::U8:
+      return "u8";
+    case KeyKind::U16:
+      return "u16";
+    case KeyKind::U32:
+      return "u32";
+    case KeyKind::U64:
+      return "u64";
+    case KeyKind::U128:
+      return "u128";
+    case KeyKind::Bool:
+      return "bool";
   }
-  return out;
+  return "?";
 }
+
+// The vector lines so far, and the kinds they cover.
+struct Vectors {
+  std::string text;
+  std::set<KeyKind> kinds;
+};
 
 // Divides by 10 in 32-bit limbs, most significant first; returns the remainder.
 unsigned divide_by_ten(U128& v) {
@@ -67,16 +109,20 @@ std::string decimal_of(std::int64_t v) {
   return decimal_of(I128{U128{bits, v < 0 ? ~0ULL : 0}});
 }
 
+// The lines of one key, whose kind is that of the payload type T, under
+// every hash key.
 template <class T>
-void print_lines(const char* kind, const std::string& value, const T& key_value) {
+void print_lines(Vectors& out, const std::string& value, const T& payload) {
+  const ParsedKey key_value = ParsedKey::of<T>(payload);
   zil::HashInputs recorder;
   zil_hash(key_value, recorder);
   const std::string input = hex_of(recorder.bytes);
+  out.kinds.insert(key_value.kind());
   for (std::uint64_t key : kHashKeys) {
     const zil::Hashes h = zil::hash(key_value, key);
-    std::printf("%s %s %s %s %u %u %u\n", kind, value.c_str(), input.c_str(),
-                decimal_of(key).c_str(), static_cast<unsigned>(h.select),
-                static_cast<unsigned>(h.scale), static_cast<unsigned>(h.offset));
+    out.text += std::string(name_of(key_value.kind())) + " " + value + " " + input + " " +
+                decimal_of(key) + " " + std::to_string(h.select) + " " + std::to_string(h.scale) +
+                " " + std::to_string(h.offset) + "\n";
   }
 }
 
@@ -97,7 +143,7 @@ std::string patterned_text(std::size_t length) {
   return text;
 }
 
-void print_texts() {
+void print_texts(Vectors& out) {
   const std::vector<std::string> texts = {"",
                                           "a",
                                           "abc",
@@ -112,10 +158,10 @@ void print_texts() {
                                           patterned_text(9),
                                           patterned_text(16),
                                           patterned_text(300)};
-  for (const std::string& text : texts) print_lines("text", hex_of(bytes_of(text)), text);
+  for (const std::string& text : texts) print_lines(out, hex_of(bytes_of(text)), text);
 }
 
-void print_byte_strings() {
+void print_byte_strings(Vectors& out) {
   const std::vector<Bytes> strings = {{},
                                       {0x00},
                                       {0xFF},
@@ -127,34 +173,34 @@ void print_byte_strings() {
                                       Bytes(16, 0x00),
                                       Bytes(16, 0xFF),
                                       patterned_bytes(300)};
-  for (const Bytes& bytes : strings) print_lines("bytes", hex_of(bytes), bytes);
+  for (const Bytes& bytes : strings) print_lines(out, hex_of(bytes), bytes);
 }
 
-void print_chars() {
+void print_chars(Vectors& out) {
   const char32_t chars[] = {U'\0', U'a', U'\u00E9', U'\uFFFF', U'\U0001F600', U'\U0010FFFF'};
-  for (char32_t c : chars) print_lines("char", decimal_of(std::uint64_t{c}), c);
+  for (char32_t c : chars) print_lines(out, decimal_of(std::uint64_t{c}), c);
 }
 
 template <class T>
-void print_unsigned(const char* kind, std::uint64_t max) {
+void print_unsigned(Vectors& out, std::uint64_t max) {
   for (std::uint64_t v : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{0x5A}, max}) {
-    print_lines(kind, decimal_of(v), static_cast<T>(v));
+    print_lines(out, decimal_of(v), static_cast<T>(v));
   }
 }
 
 template <class T>
-void print_signed(const char* kind, std::int64_t min, std::int64_t max) {
+void print_signed(Vectors& out, std::int64_t min, std::int64_t max) {
   for (std::int64_t v :
        {std::int64_t{0}, std::int64_t{1}, std::int64_t{-1}, std::int64_t{-2}, min, max}) {
-    print_lines(kind, decimal_of(v), static_cast<T>(v));
+    print_lines(out, decimal_of(v), static_cast<T>(v));
   }
 }
 
-void print_integers() {
-  print_signed<std::int8_t>("i8", -128, 127);
-  print_signed<std::int16_t>("i16", -32768, 32767);
-  print_signed<std::int32_t>("i32", -2147483647 - 1, 2147483647);
-  print_signed<std::int64_t>("i64", -9223372036854775807 - 1, 9223372036854775807);
+void print_integers(Vectors& out) {
+  print_signed<std::int8_t>(out, -128, 127);
+  print_signed<std::int16_t>(out, -32768, 32767);
+  print_signed<std::int32_t>(out, -2147483647 - 1, 2147483647);
+  print_signed<std::int64_t>(out, -9223372036854775807 - 1, 9223372036854775807);
   const U128 max128{~0ULL, ~0ULL};
   const I128 signed_values[] = {I128{},
                                 I128{U128{1, 0}},
@@ -162,36 +208,49 @@ void print_integers() {
                                 I128{U128{~1ULL, ~0ULL}},
                                 I128{U128{0, 1ULL << 63}},
                                 I128{U128{~0ULL, ~0ULL >> 1}}};
-  for (const I128& v : signed_values) print_lines("i128", decimal_of(v), v);
-  print_unsigned<std::uint8_t>("u8", 255);
-  print_unsigned<std::uint16_t>("u16", 65535);
-  print_unsigned<std::uint32_t>("u32", 4294967295u);
-  print_unsigned<std::uint64_t>("u64", 18446744073709551615ULL);
+  for (const I128& v : signed_values) print_lines(out, decimal_of(v), v);
+  print_unsigned<std::uint8_t>(out, 255);
+  print_unsigned<std::uint16_t>(out, 65535);
+  print_unsigned<std::uint32_t>(out, 4294967295u);
+  print_unsigned<std::uint64_t>(out, 18446744073709551615ULL);
   const U128 unsigned_values[] = {U128{}, U128{1, 0}, U128{0, 1}, max128};
-  for (const U128& v : unsigned_values) print_lines("u128", decimal_of(v), v);
+  for (const U128& v : unsigned_values) print_lines(out, decimal_of(v), v);
 }
 
-void print_bools() {
-  print_lines("bool", "true", true);
-  print_lines("bool", "false", false);
+void print_bools(Vectors& out) {
+  print_lines(out, "true", true);
+  print_lines(out, "false", false);
 }
 
 }  // namespace
 
 int main() {
+  Vectors vectors;
+  print_texts(vectors);
+  print_byte_strings(vectors);
+  print_chars(vectors);
+  print_integers(vectors);
+  print_bools(vectors);
+  std::string kinds = zil::hash_vectors::kKindsWord;
+  bool complete = true;
+  for (std::size_t k = 0; k < kKinds; ++k) {
+    const KeyKind kind = static_cast<KeyKind>(k);
+    kinds += std::string(" ") + name_of(kind);
+    if (vectors.kinds.count(kind) != 0) continue;
+    std::fprintf(stderr, "hash-vectors: no vectors of the key kind %s\n", name_of(kind));
+    complete = false;
+  }
+  if (!complete) return 1;
   std::printf(
       "# zil hash vectors: the hash input and hash words of keys of every kind.\n"
       "# Regenerate from the repository root:\n"
       "#   cmake --build <build dir> --target hash-vectors && <build dir>/hash-vectors > "
       "zil/tests/data/hash_vectors.txt\n"
-      "# Each line: KIND VALUE INPUT_HEX HASH_KEY SELECT SCALE OFFSET, separated by single "
-      "spaces.\n"
+      "# The kinds line lists every kind of key the file holds. Each other line:\n"
+      "# KIND VALUE INPUT_HEX HASH_KEY SELECT SCALE OFFSET, separated by single spaces.\n"
       "# VALUE is lowercase hex for text and bytes, the decimal value for integers, the decimal\n"
-      "# scalar for char, true/false for bool; INPUT_HEX is the hash input; '-' marks no bytes.\n");
-  print_texts();
-  print_byte_strings();
-  print_chars();
-  print_integers();
-  print_bools();
+      "# scalar for char, true/false for bool; INPUT_HEX is the hash input; '-' marks no bytes.\n"
+      "%s\n%s",
+      kinds.c_str(), vectors.text.c_str());
   return 0;
 }

@@ -6,13 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
+#include <optional>
 #include <random>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "hash_vector_file.h"
 
 namespace {
 
@@ -158,41 +159,19 @@ TEST(Table, BytesViewTheirBytes) {
 // The shared vectors (zil/tests/data/hash_vectors.txt, which the C++
 // hashing and the Rust runtime check too): every key type's probe hashing.
 using zil::Hashes;
-
-std::string bytes_of_hex(const std::string& hex) {
-  std::string bytes;
-  if (hex == "-") return bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-    bytes += static_cast<char>(std::stoul(hex.substr(i, 2), nullptr, 16));
-  return bytes;
-}
-
-// A decimal of up to 128 bits as two's complement.
-zil::U128 parse_u128(const std::string& text) {
-  const bool negative = !text.empty() && text[0] == '-';
-  zil::U128 v;
-  for (std::size_t i = negative ? 1 : 0; i < text.size(); ++i) {
-    // v = v * 10 + digit, in 32-bit pieces.
-    std::uint64_t parts[4] = {v.lo & 0xFFFFFFFF, v.lo >> 32, v.hi & 0xFFFFFFFF, v.hi >> 32};
-    std::uint64_t carry = static_cast<std::uint64_t>(text[i] - '0');
-    for (std::uint64_t& part : parts) {
-      part = part * 10 + carry;
-      carry = part >> 32;
-      part &= 0xFFFFFFFF;
-    }
-    v = zil::U128{parts[0] | (parts[1] << 32), parts[2] | (parts[3] << 32)};
-  }
-  if (negative) v = zil::U128{~v.lo + 1, ~v.hi + (v.lo == 0 ? 1 : 0)};
-  return v;
-}
+using zil::hash_vectors::bytes_of_hex;
 
 template <class K>
 Hashes probe(const K& key, std::uint64_t hash_key) {
   return zil::table::KeyTraits<K>::hash(key, hash_key);
 }
 
-Hashes probe_hashes(const std::string& kind, const std::string& value, std::uint64_t key) {
-  const zil::U128 bits = parse_u128(kind == "text" || kind == "bytes" ? "0" : value);
+// The probe hashes of the line's value; nothing for a kind this test does
+// not know.
+std::optional<Hashes> probe_hashes(const std::string& kind, const std::string& value,
+                                   std::uint64_t key) {
+  const zil::U128 bits =
+      zil::hash_vectors::parse_decimal(kind == "text" || kind == "bytes" ? "0" : value);
   if (kind == "text") {
     const std::string b = bytes_of_hex(value);
     return probe(std::string_view(b), key);
@@ -213,27 +192,20 @@ Hashes probe_hashes(const std::string& kind, const std::string& value, std::uint
   if (kind == "u32") return probe(static_cast<std::uint32_t>(bits.lo), key);
   if (kind == "u64") return probe(bits.lo, key);
   if (kind == "u128") return probe(bits, key);
-  ADD_FAILURE() << "unknown kind " << kind;
-  return Hashes{};
+  return std::nullopt;
 }
 
 TEST(Table, ProbesHashAsTheSharedVectorsSay) {
-  std::ifstream file(ZIL_VECTORS);
-  ASSERT_TRUE(file.good());
-  std::string line;
+  const zil::hash_vectors::File file = zil::hash_vectors::read_file(ZIL_VECTORS);
+  ASSERT_TRUE(file.errors.empty()) << file.errors.front();
   std::size_t checked = 0;
   std::vector<std::string> kinds;
-  while (std::getline(file, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::string kind, value, input;
-    std::uint64_t key = 0;
-    Hashes expected;
-    fields >> kind >> value >> input >> key >> expected.select >> expected.scale >> expected.offset;
-    ASSERT_FALSE(fields.fail()) << line;
-    const Hashes got = probe_hashes(kind, value, key);
-    EXPECT_TRUE(got == expected) << line;
-    if (kinds.empty() || kinds.back() != kind) kinds.push_back(kind);
+  for (const zil::hash_vectors::Line& line : file.lines) {
+    // A kind the file lists and this test does not know fails here.
+    const std::optional<Hashes> got = probe_hashes(line.kind, line.value, line.key);
+    ASSERT_TRUE(got.has_value()) << "unknown kind " << line.kind;
+    EXPECT_TRUE(*got == line.words) << line.text;
+    if (kinds.empty() || kinds.back() != line.kind) kinds.push_back(line.kind);
     ++checked;
   }
   EXPECT_GT(checked, 100u);

@@ -1,6 +1,8 @@
 //! The runtime's key hashing against the vectors that the C++ key hashing
-//! wrote (data/hash_vectors.txt): for every line, the typed key feeds exactly
-//! the listed bytes to the hasher and gets exactly the listed hash words.
+//! wrote (data/hash_vectors.txt, in the format of tools/hash_vector_file.h):
+//! for every line, the typed key feeds exactly the listed bytes to the hasher
+//! and gets exactly the listed hash words, and every kind that the file lists
+//! is one this test checks.
 
 use std::collections::BTreeSet;
 use std::hash::Hasher;
@@ -133,14 +135,23 @@ fn check_line(v: &Vector<'_>, failures: &mut Vec<String>) {
 fn every_vector_matches() {
     let mut failures = Vec::new();
     let mut kinds = BTreeSet::new();
+    let mut listed: Option<BTreeSet<&str>> = None;
     for line in VECTORS
         .lines()
         .filter(|l| !l.is_empty() && !l.starts_with('#'))
     {
+        if let Some(names) = line.strip_prefix("kinds ") {
+            assert!(listed.is_none(), "a second kinds line: {line:?}");
+            listed = Some(names.split(' ').collect());
+            continue;
+        }
         let v = parse(line);
         kinds.insert(v.kind);
+        // A kind this test does not know is a failure of its own.
         check_line(&v, &mut failures);
     }
+    // The file lists exactly the kinds it holds vectors of.
+    assert_eq!(listed.as_ref(), Some(&kinds), "the kinds line against the vectors");
     assert!(
         failures.is_empty(),
         "{} mismatches:\n{}",
