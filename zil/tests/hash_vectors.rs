@@ -151,7 +151,11 @@ fn every_vector_matches() {
         check_line(&v, &mut failures);
     }
     // The file lists exactly the kinds it holds vectors of.
-    assert_eq!(listed.as_ref(), Some(&kinds), "the kinds line against the vectors");
+    assert_eq!(
+        listed.as_ref(),
+        Some(&kinds),
+        "the kinds line against the vectors"
+    );
     assert!(
         failures.is_empty(),
         "{} mismatches:\n{}",
