@@ -7,13 +7,8 @@ use crate::hashing::{read_half, read_word};
 /// Lookups such as [`Map::get`](crate::Map::get) take `&Q` for any `Q` with
 /// `K: ZilBorrow<Q>`. The probe is hashed with its own [`ZilHash`](crate::ZilHash)
 /// (so a probe equal to a key feeds the same bytes) and then compared with the
-/// key found in its slot through [`zil_eq`](ZilBorrow::zil_eq).
-///
-/// | key type `K` | probes `&Q` |
-/// |---|---|
-/// | `&str` | `&str`, `&&str`, `&String` |
-/// | `&[u8]`, `&[u8; N]`, `[u8; N]` | `&[u8]`, `&[u8; M]` (so `b"ab"`), `&&[u8]`, `&&[u8; M]`, `&Vec<u8>` |
-/// | `i8` … `i128`, `u8` … `u128`, `char`, `bool` | a reference to the same type, `&5u32`, `&'a'` |
+/// key found in its slot through [`zil_eq`](ZilBorrow::zil_eq). The
+/// [list of key kinds](crate#keys) gives the probes of every key type.
 ///
 /// Every key type has exactly one implementation per probe shape, so an
 /// untyped integer literal takes the key's type: on a `Map<u16, _>`,
@@ -47,88 +42,8 @@ pub trait ZilBorrow<Q: ?Sized> {
     fn zil_eq(&self, probe: &Q) -> bool;
 }
 
-macro_rules! borrow_by_value {
-    ($($t:ty)*) => {$(
-        impl ZilBorrow<$t> for $t {
-            #[inline]
-            fn zil_eq(&self, probe: &$t) -> bool {
-                self == probe
-            }
-        }
-    )*};
-}
-
-borrow_by_value!(i8 i16 i32 i64 i128 u8 u16 u32 u64 u128 char bool);
-
-impl ZilBorrow<str> for &str {
-    #[inline]
-    fn zil_eq(&self, probe: &str) -> bool {
-        bytes_eq(self.as_bytes(), probe.as_bytes())
-    }
-}
-
-impl<'b> ZilBorrow<&'b str> for &str {
-    #[inline]
-    fn zil_eq(&self, probe: &&'b str) -> bool {
-        bytes_eq(self.as_bytes(), probe.as_bytes())
-    }
-}
-
-#[cfg(feature = "alloc")]
-impl ZilBorrow<alloc::string::String> for &str {
-    #[inline]
-    fn zil_eq(&self, probe: &alloc::string::String) -> bool {
-        bytes_eq(self.as_bytes(), probe.as_bytes())
-    }
-}
-
-/// The byte probes, written once for each byte key type (each of which
-/// slices to `[u8]` with `self[..]`), with the key type's own generics.
-macro_rules! borrow_bytes {
-    ($([$($generics:tt)*] $k:ty;)*) => {$(
-        impl<$($generics)*> ZilBorrow<[u8]> for $k {
-            #[inline]
-            fn zil_eq(&self, probe: &[u8]) -> bool {
-                bytes_eq(&self[..], probe)
-            }
-        }
-
-        impl<$($generics)* const M: usize> ZilBorrow<[u8; M]> for $k {
-            #[inline]
-            fn zil_eq(&self, probe: &[u8; M]) -> bool {
-                bytes_eq(&self[..], probe)
-            }
-        }
-
-        impl<'b, $($generics)*> ZilBorrow<&'b [u8]> for $k {
-            #[inline]
-            fn zil_eq(&self, probe: &&'b [u8]) -> bool {
-                bytes_eq(&self[..], probe)
-            }
-        }
-
-        impl<'b, $($generics)* const M: usize> ZilBorrow<&'b [u8; M]> for $k {
-            #[inline]
-            fn zil_eq(&self, probe: &&'b [u8; M]) -> bool {
-                bytes_eq(&self[..], &probe[..])
-            }
-        }
-
-        #[cfg(feature = "alloc")]
-        impl<$($generics)*> ZilBorrow<alloc::vec::Vec<u8>> for $k {
-            #[inline]
-            fn zil_eq(&self, probe: &alloc::vec::Vec<u8>) -> bool {
-                bytes_eq(&self[..], probe)
-            }
-        }
-    )*};
-}
-
-borrow_bytes! {
-    [] &[u8];
-    [const N: usize,] &[u8; N];
-    [const N: usize,] [u8; N];
-}
+// The implementations for the key types, a family at a time with their hash
+// input, are in keys.rs.
 
 /// Byte-string equality, lengths first. Keys are mostly short, so up to 64
 /// bytes the two sides are read as words (the last one overlapping the

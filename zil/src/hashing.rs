@@ -10,16 +10,10 @@ use core::hash::Hasher;
 ///
 /// `zil_hash` feeds the value's *hash input* to `state` with
 /// [`Hasher::write`] and does nothing else. The hash input is the payload
-/// alone, with no length prefix and no tag for the kind of key:
-///
-/// | type | hash input |
-/// |---|---|
-/// | `str`, `String` | the UTF-8 bytes |
-/// | `[u8]`, `[u8; N]`, `Vec<u8>` | the bytes |
-/// | `char` | the scalar value as a `u32`, least significant byte first (4 bytes) |
-/// | `bool` | one byte, 1 for `true` and 0 for `false` |
-/// | `i8` … `i128`, `u8` … `u128` | the two's complement at the type's own width, least significant byte first |
-/// | `&T` | the hash input of `T` |
+/// alone, with no length prefix and no tag for the kind of key; the
+/// [list of key kinds](crate#keys) gives it for every kind (`str` and
+/// `String` as text, `[u8]`, `[u8; N]` and `Vec<u8>` as bytes), and `&T`
+/// feeds the hash input of `T`.
 ///
 /// This is *not* the encoding of [`core::hash::Hash`], which appends a
 /// terminator to strings and a length to slices. Implementations call
@@ -79,63 +73,8 @@ pub trait ZilHash {
     }
 }
 
-/// The byte-string keys: their input is one slice, hashed in one shot.
-macro_rules! zil_hash_bytes {
-    ($([$($generics:tt)*] $t:ty => |$b:ident| $bytes:expr;)*) => {$(
-        impl<$($generics)*> ZilHash for $t {
-            #[inline(always)]
-            fn zil_hash<H: Hasher>(&self, state: &mut H) {
-                let $b = self;
-                state.write($bytes);
-            }
-
-            #[inline(always)]
-            fn zil_hashes(&self, key: u64) -> Hashes {
-                let $b = self;
-                hash_bytes($bytes, key)
-            }
-        }
-    )*};
-}
-
-zil_hash_bytes! {
-    [] [u8] => |b| b;
-    [const N: usize] [u8; N] => |b| b;
-    [] str => |s| s.as_bytes();
-}
-
-#[cfg(feature = "alloc")]
-zil_hash_bytes! {
-    [] alloc::string::String => |s| s.as_bytes();
-    [] alloc::vec::Vec<u8> => |b| b;
-}
-
-impl ZilHash for char {
-    #[inline(always)]
-    fn zil_hash<H: Hasher>(&self, state: &mut H) {
-        state.write(&u32::from(*self).to_le_bytes());
-    }
-}
-
-impl ZilHash for bool {
-    #[inline(always)]
-    fn zil_hash<H: Hasher>(&self, state: &mut H) {
-        state.write(&[u8::from(*self)]);
-    }
-}
-
-macro_rules! zil_hash_integers {
-    ($($t:ty)*) => {$(
-        impl ZilHash for $t {
-            #[inline(always)]
-            fn zil_hash<H: Hasher>(&self, state: &mut H) {
-                state.write(&self.to_le_bytes());
-            }
-        }
-    )*};
-}
-
-zil_hash_integers!(i8 i16 i32 i64 i128 u8 u16 u32 u64 u128);
+// The implementations for the key types, a family at a time with their
+// probe equality, are in keys.rs.
 
 impl<T: ZilHash + ?Sized> ZilHash for &T {
     #[inline(always)]
@@ -193,7 +132,7 @@ pub fn hash<T: ZilHash + ?Sized>(value: &T, key: u64) -> Hashes {
 /// words, then the last word, which holds the 0 to 7 bytes left over and the
 /// length modulo 256 in its top byte.
 #[inline(always)]
-fn hash_bytes(input: &[u8], key: u64) -> Hashes {
+pub(crate) fn hash_bytes(input: &[u8], key: u64) -> Hashes {
     let n = input.len();
     let mut state = SipState::new(key);
     let rest = if n < 8 {

@@ -32,11 +32,25 @@
 //! `static` or `const` items and every reference they hand out is
 //! `&'static`.
 //!
-//! Keys are `&str`, byte strings (`&[u8]`, `&[u8; N]`, `[u8; N]`), `char`,
-//! `bool` and the integers `i8` … `i128`, `u8` … `u128` (written with their
-//! type suffix, `200u16`, so that the macro knows their width); [`ZilHash`]
-//! says what each hashes as, and [`ZilBorrow`] which probe types each key
-//! type answers to.
+//! # Keys
+//!
+//! This is the list of the key kinds; the rest of the documentation (and
+//! the README, `zil_macros` and `zil_codegen`) refers to it. A key is one
+//! of these literals, and its kind decides the key type, the bytes it feeds
+//! the hash ([`ZilHash`]) and the probes it answers to ([`ZilBorrow`]):
+//!
+//! | kind | written in a macro as | key types | hash input | probes `&Q` |
+//! |---|---|---|---|---|
+//! | text | `"…"`, `r"…"` | `&str` | the UTF-8 bytes | `&str`, `&&str`, `&String` |
+//! | bytes | `b"…"`, `*b"…"`, `[1, 2u8, …]` (an array of `u8` literals) | `&[u8]`, `&[u8; N]`, `[u8; N]` | the bytes | `&[u8]`, `&[u8; M]` (so `b"ab"`), `&&[u8]`, `&&[u8; M]`, `&Vec<u8>` |
+//! | char | `'…'` | `char` | the scalar value as a `u32`, least significant byte first (4 bytes) | `&char` |
+//! | bool | `true`, `false` | `bool` | one byte, 1 for `true` and 0 for `false` | `&bool` |
+//! | integers `i8` … `i128`, `u8` … `u128` | a literal with its type suffix, `200u16`, `-5i8`; `b'a'` is a `u8` | the suffix's type | the two's complement at the type's own width, least significant byte first | a reference to the same type |
+//!
+//! Integers need the suffix because the macro runs before type inference:
+//! the suffix is how it knows the width the key hashes at. The hash input
+//! carries no kind and no length, so `"ab"`, `b"ab"` and `[97u8, 98]` feed
+//! the same bytes, as do `'a'` and `97u32`; `&T` hashes as `T`.
 //!
 //! # Modules
 //!
@@ -136,6 +150,7 @@ macro_rules! entry_iterator {
 
 mod borrow;
 mod hashing;
+mod keys;
 pub mod map;
 pub mod set;
 

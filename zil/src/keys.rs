@@ -1,0 +1,156 @@
+//! The key types, one family at a time: for each family, in one place, the
+//! hash input of every owned and borrowed form ([`ZilHash`]) and which
+//! probes each key type equals ([`ZilBorrow`]). The key kinds themselves are
+//! listed in the crate documentation (section *Keys*).
+//!
+//! A family is one macro invocation, so a new key type, or a new probe for a
+//! family, is one line here that gives the hash input and the equality
+//! together.
+
+use core::hash::Hasher;
+
+use crate::borrow::{bytes_eq, ZilBorrow};
+use crate::hashing::{hash_bytes, Hashes, ZilHash};
+
+/// A family of keys seen as one byte slice: `$view` turns any member (a key
+/// or a probe, through `&`) into the bytes it is hashed as and compared by.
+///
+/// - `hashed`: the types whose hash input is their view, hashed in one shot;
+/// - `keys`: the key types, each equal to every probe of `probes` with the
+///   same view (so also to probes of another length, which are unequal).
+///
+/// Each item is `[generics] Type`, with `#[cfg]` attributes in front if it
+/// needs a feature; a probe gives its lifetimes and its other generics
+/// apart, `['b] [const M: usize]`, since the lifetimes go before the key's
+/// generics and the rest after them.
+macro_rules! byte_family {
+    (
+        view: |$v:ident| $view:expr,
+        hashed: [$($(#[$hm:meta])* [$($hg:tt)*] $hashed:ty;)*],
+        keys: [$($kg:tt $key:ty;)*],
+        probes: $probes:tt $(,)?
+    ) => {
+        $(
+            $(#[$hm])*
+            impl<$($hg)*> ZilHash for $hashed {
+                #[inline(always)]
+                fn zil_hash<H: Hasher>(&self, state: &mut H) {
+                    let $v = self;
+                    state.write($view);
+                }
+
+                #[inline(always)]
+                fn zil_hashes(&self, key: u64) -> Hashes {
+                    let $v = self;
+                    hash_bytes($view, key)
+                }
+            }
+        )*
+        $(
+            byte_family!(@probes $kg $key, |$v| $view, $probes);
+        )*
+    };
+    // Every probe of one key.
+    (@probes $kg:tt $key:ty, |$v:ident| $view:expr,
+        [$($(#[$pm:meta])* [$($pl:lifetime),*] [$($pg:tt)*] $probe:ty;)*]) => {
+        $(
+            byte_family!(@one $(#[$pm])* $kg [$($pl),*] [$($pg)*] $key, $probe, |$v| $view);
+        )*
+    };
+    // One key type against one probe type.
+    (@one $(#[$pm:meta])* [$($kg:tt)*] [$($pl:lifetime),*] [$($pg:tt)*] $key:ty, $probe:ty,
+        |$v:ident| $view:expr) => {
+        $(#[$pm])*
+        impl<$($pl,)* $($kg)* $($pg)*> ZilBorrow<$probe> for $key {
+            #[inline]
+            fn zil_eq(&self, probe: &$probe) -> bool {
+                let key_bytes = {
+                    let $v = self;
+                    $view
+                };
+                let $v = probe;
+                bytes_eq(key_bytes, $view)
+            }
+        }
+    };
+}
+
+// Text: the UTF-8 bytes. `&str` keys answer `&str`, `&&str` and `&String`.
+byte_family! {
+    view: |s| s.as_bytes(),
+    hashed: [
+        [] str;
+        #[cfg(feature = "alloc")] [] alloc::string::String;
+    ],
+    keys: [
+        [] &str;
+    ],
+    probes: [
+        [] [] str;
+        ['b] [] &'b str;
+        #[cfg(feature = "alloc")] [] [] alloc::string::String;
+    ],
+}
+
+// Byte strings: the bytes. Byte keys, of a fixed length or not, answer byte
+// slices and arrays of any length and `&Vec<u8>`.
+byte_family! {
+    view: |b| &b[..],
+    hashed: [
+        [] [u8];
+        [const N: usize] [u8; N];
+        #[cfg(feature = "alloc")] [] alloc::vec::Vec<u8>;
+    ],
+    keys: [
+        [] &[u8];
+        [const N: usize,] &[u8; N];
+        [const N: usize,] [u8; N];
+    ],
+    probes: [
+        [] [] [u8];
+        [] [const M: usize] [u8; M];
+        ['b] [] &'b [u8];
+        ['b] [const M: usize] &'b [u8; M];
+        #[cfg(feature = "alloc")] [] [] alloc::vec::Vec<u8>;
+    ],
+}
+
+/// A family of fixed-width keys: `$input` gives the bytes of a value `$v`
+/// (a reference), and a key answers probes of its own type alone, by value.
+macro_rules! fixed_width_family {
+    (input: |$v:ident| $input:expr, types: [$($t:ty)*] $(,)?) => {$(
+        impl ZilHash for $t {
+            #[inline(always)]
+            fn zil_hash<H: Hasher>(&self, state: &mut H) {
+                let $v = self;
+                state.write(&$input);
+            }
+        }
+
+        impl ZilBorrow<$t> for $t {
+            #[inline]
+            fn zil_eq(&self, probe: &$t) -> bool {
+                self == probe
+            }
+        }
+    )*};
+}
+
+// Integers: the two's complement at the type's own width, least significant
+// byte first.
+fixed_width_family! {
+    input: |v| v.to_le_bytes(),
+    types: [i8 i16 i32 i64 i128 u8 u16 u32 u64 u128],
+}
+
+// A character: its scalar value as a `u32`, least significant byte first.
+fixed_width_family! {
+    input: |c| u32::from(*c).to_le_bytes(),
+    types: [char],
+}
+
+// A boolean: one byte, 1 or 0.
+fixed_width_family! {
+    input: |b| [u8::from(*b)],
+    types: [bool],
+}
