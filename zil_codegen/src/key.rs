@@ -6,6 +6,10 @@ use crate::table_text::{self, KeyLiteral};
 
 /// A type whose values can be keys of a generated structure.
 ///
+/// The key kinds, with the bytes each feeds the hash, are listed in the
+/// [zil documentation](https://docs.rs/zil-maps/latest/zil/#keys); this
+/// table gives the literal each key type of a builder is written as.
+///
 /// Each key is written as the literal that the zil macros accept for it, so
 /// that the generated expression has the type a macro user gets and the
 /// structure holds exactly the given key:

@@ -22,11 +22,11 @@ use zil_shared as _;
 ///
 /// `zil_map! { "red" => 0xff0000, "green" => 0x00ff00 }` is a constant
 /// expression of type `zil::Map<&'static str, i32>` that can initialise a
-/// `static`. Keys may be string, byte-string, byte, char, bool and suffixed
-/// integer literals, arrays of `u8` literals, `*b"..."` and negated signed
-/// integers; a malformed body, an unsupported key or a repeated key is a
-/// compile error on the offending tokens. Entries are stored in slot order.
-/// See the `zil` crate for examples that run.
+/// `static`. The keys are literals of the kinds that the `zil` crate lists
+/// ([Keys](https://docs.rs/zil-maps/latest/zil/#keys)); a malformed body, an
+/// unsupported key or a repeated key is a compile error on the offending
+/// tokens. Entries are stored in slot order. See the `zil` crate for
+/// examples that run.
 #[proc_macro]
 pub fn zil_map(input: TokenStream) -> TokenStream {
     expand(MACRO_MAP, input)
