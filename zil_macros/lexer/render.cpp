@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "zil/rust_literal.h"
+
 namespace zil {
 namespace {
 
@@ -18,48 +20,6 @@ struct Piece {
   // The alone colon that completes `::`.
   bool ends_path = false;
 };
-
-const char kHex[] = "0123456789abcdef";
-
-// A Rust string literal with the value `value` (UTF-8 passes through).
-std::string quoted(std::string_view value) {
-  std::string out = "\"";
-  for (char ch : value) {
-    auto byte = static_cast<unsigned char>(ch);
-    switch (ch) {
-      case '"':
-        out += "\\\"";
-        continue;
-      case '\\':
-        out += "\\\\";
-        continue;
-      case '\n':
-        out += "\\n";
-        continue;
-      case '\r':
-        out += "\\r";
-        continue;
-      case '\t':
-        out += "\\t";
-        continue;
-      case '\0':
-        out += "\\0";
-        continue;
-      default:
-        break;
-    }
-    if (byte < 0x20 || byte == 0x7F) {
-      out += "\\u{";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
-      out += '}';
-      continue;
-    }
-    out += ch;
-  }
-  out += '"';
-  return out;
-}
 
 class Printer {
  public:
@@ -187,7 +147,7 @@ std::string render(const OutputWriter& output, const TokenBuffer& input, const S
         printer.word(op.text);
         break;
       case OutputOp::String:
-        printer.word(quoted(op.text));
+        printer.word(rust_literal::string_literal(op.text));
         break;
       case OutputOp::Punct:
         printer.punct(op.text.empty() ? '?' : op.text[0], static_cast<Spacing>(op.aux));
