@@ -11,9 +11,7 @@
 #include <set>
 #include <string>
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
+#include "tool_run.h"
 
 namespace {
 
@@ -22,21 +20,10 @@ namespace fs = std::filesystem;
 const fs::path kDataDir = ZIL_DATA_DIR;
 const fs::path kWorkDir = ZIL_WORK_DIR;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using zil::tool_run::exit_code;
+using zil::tool_run::read_file;
 
 std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
-
-// The exit code of a finished std::system command.
-int exit_code(int status) {
-#ifdef _WIN32
-  return status;
-#else
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-}
 
 struct Outcome {
   int exit = -1;

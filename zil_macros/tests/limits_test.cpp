@@ -17,16 +17,13 @@
 #include <string_view>
 #include <vector>
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
-
 #include "bridge.h"
 #include "expand.h"
 #include "lexer.h"
 #include "output.h"
 #include "parser.h"
 #include "tokens.h"
+#include "tool_run.h"
 
 namespace zil {
 namespace {
@@ -522,19 +519,8 @@ TEST(Limits, TheHookSeesEveryStage) {
 
 #ifdef ZIL_EXPAND
 
-// The exit code of a finished std::system command.
-int exit_code(int status) {
-#ifdef _WIN32
-  return status;
-#else
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using tool_run::exit_code;
+using tool_run::read_file;
 
 // A file name of this run's own in the shared temporary folder, so that two
 // runs of the suite at once (plain and sanitized, or two checkouts) do not
