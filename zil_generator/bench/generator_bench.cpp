@@ -7,55 +7,25 @@
 //                     least any attempt can cost;
 //   GenerateHash/N    the whole search, generate_hash over the keys;
 //   LiteralSearch/N   the same search with the literal placement that tries
-//                     every pair one by one (its attempts hash the keys too);
-//   ExpandMap/N       the whole zil_map! pipeline on a body of N entries
-//                     "key" => index: lex, parse, duplicate check, generate,
-//                     emit.
+//                     every pair one by one (its attempts hash the keys too).
 // The ratios GenerateHash / HashFloor and LiteralSearch / GenerateHash are the
-// generator's figures of merit.
+// generator's figures of merit. The whole macro pipeline over the same keys
+// is timed beside the engine, in zil_macros/bench/expand_bench.cpp.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <map>
 #include <optional>
-#include <random>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
-#include "expand.h"
-#include "lexer.h"
+#include "bench_keys.h"
 #include "literal_search.h"
 #include "zil/generator.h"
 
 namespace {
 
-constexpr std::uint64_t kSeed = 20240601;
-
-std::vector<std::string> make_keys(std::size_t n) {
-  std::mt19937_64 random(kSeed);
-  std::unordered_set<std::string> seen;
-  std::vector<std::string> keys;
-  keys.reserve(n);
-  while (keys.size() < n) {
-    std::string key(3 + random() % 12, 'a');
-    for (char& c : key) c = static_cast<char>('a' + random() % 26);
-    if (seen.insert(key).second) keys.push_back(std::move(key));
-  }
-  return keys;
-}
-
-// One list per size, made once: the benchmarks of one size share it.
-const std::vector<std::string>& keys_of(std::size_t n) {
-  static std::map<std::size_t, std::vector<std::string>> lists;
-  auto found = lists.find(n);
-  if (found == lists.end()) found = lists.emplace(n, make_keys(n)).first;
-  return found->second;
-}
-
-void set_counters(benchmark::State& state, std::size_t n) {
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
-}
+using zil::bench::keys_of;
+using zil::bench::set_counters;
 
 void HashFloor(benchmark::State& state) {
   const std::vector<std::string>& keys = keys_of(static_cast<std::size_t>(state.range(0)));
@@ -103,33 +73,6 @@ void LiteralSearch(benchmark::State& state) {
   set_counters(state, keys.size());
 }
 
-std::string map_body(const std::vector<std::string>& keys) {
-  std::string body;
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    body += '"';
-    body += keys[i];
-    body += "\" => ";
-    body += std::to_string(i);
-    body += ",\n";
-  }
-  return body;
-}
-
-void ExpandMap(benchmark::State& state) {
-  const std::string body = map_body(keys_of(static_cast<std::size_t>(state.range(0))));
-  for (auto _ : state) {
-    zil::LexResult lexed = zil::lex(body);
-    if (!lexed.ok()) {
-      state.SkipWithError("the body does not lex");
-      break;
-    }
-    zil::Expansion expansion = zil::expand(zil::MacroKind::Map, lexed->tokens);
-    if (expansion.failure() != nullptr) state.SkipWithError("the expansion failed");
-    benchmark::DoNotOptimize(expansion);
-  }
-  set_counters(state, static_cast<std::size_t>(state.range(0)));
-}
-
 }  // namespace
 
 BENCHMARK(HashFloor)->Arg(10)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
@@ -145,6 +88,5 @@ BENCHMARK(LiteralSearch)
     ->Arg(100000)
     ->Arg(1000000)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(ExpandMap)->Arg(10)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
