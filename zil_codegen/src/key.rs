@@ -296,4 +296,57 @@ mod tests {
             assert_eq!(written.as_slice(), *expected);
         }
     }
+
+    /// Collects what the runtime's `ZilHash` feeds to a hasher.
+    #[derive(Default)]
+    struct Recorder(Vec<u8>);
+
+    impl core::hash::Hasher for Recorder {
+        fn write(&mut self, bytes: &[u8]) {
+            self.0.extend_from_slice(bytes);
+        }
+
+        fn finish(&self) -> u64 {
+            0
+        }
+    }
+
+    /// Whether a key feeds the runtime's hash what the runtime feeds for the
+    /// same value: the builders' hash input is the probes' hash input.
+    fn agrees<K: Key + zil::ZilHash + ?Sized>(key: &K) -> bool {
+        let mut recorder = Recorder::default();
+        key.zil_hash(&mut recorder);
+        input(key) == recorder.0
+    }
+
+    #[test]
+    fn hash_inputs_agree_with_the_runtime() {
+        let text = "é\0日";
+        let bytes: &[u8] = b"\x00\xffab";
+        let cases: &[(&str, bool)] = &[
+            ("str", agrees(text)),
+            ("&str", agrees(&text)),
+            ("String", agrees(&String::from(text))),
+            ("[u8]", agrees(bytes)),
+            ("&[u8]", agrees(&bytes)),
+            ("Vec<u8>", agrees(&bytes.to_vec())),
+            ("&[u8; N]", agrees(&b"\x00\xffab")),
+            ("[u8; N]", agrees(b"\x00\xffab")),
+            ("char", agrees(&'\u{10ffff}')),
+            ("bool", agrees(&true) && agrees(&false)),
+            ("i8", agrees(&i8::MIN)),
+            ("i16", agrees(&-2i16)),
+            ("i32", agrees(&i32::MIN)),
+            ("i64", agrees(&-3i64)),
+            ("i128", agrees(&i128::MIN)),
+            ("u8", agrees(&u8::MAX)),
+            ("u16", agrees(&0x0102u16)),
+            ("u32", agrees(&0x0102_0304u32)),
+            ("u64", agrees(&u64::MAX)),
+            ("u128", agrees(&(u128::MAX - 1))),
+        ];
+        for (key_type, agreed) in cases {
+            assert!(agreed, "{key_type}");
+        }
+    }
 }
