@@ -32,6 +32,8 @@ macro_rules! byte_family {
     ) => {
         $(
             $(#[$hm])*
+            // One view for every form slices a `[u8]` that is one already.
+            #[allow(clippy::redundant_slicing)]
             impl<$($hg)*> ZilHash for $hashed {
                 #[inline(always)]
                 fn zil_hash<H: Hasher>(&self, state: &mut H) {
@@ -61,6 +63,7 @@ macro_rules! byte_family {
     (@one $(#[$pm:meta])* [$($kg:tt)*] [$($pl:lifetime),*] [$($pg:tt)*] $key:ty, $probe:ty,
         |$v:ident| $view:expr) => {
         $(#[$pm])*
+        #[allow(clippy::redundant_slicing)]
         impl<$($pl,)* $($kg)* $($pg)*> ZilBorrow<$probe> for $key {
             #[inline]
             fn zil_eq(&self, probe: &$probe) -> bool {
