@@ -16,8 +16,8 @@ use crate::hashing::{hash_bytes, Hashes, ZilHash};
 /// or a probe, through `&`) into the bytes it is hashed as and compared by.
 ///
 /// - `hashed`: the types whose hash input is their view, hashed in one shot;
-/// - `keys`: the key types, each equal to every probe of `probes` with the
-///   same view (so also to probes of another length, which are unequal).
+/// - `keys`: the key types, each comparable with every probe of `probes`:
+///   equal when their views are (a probe of another length never is).
 ///
 /// Each item is `[generics] Type`, with `#[cfg]` attributes in front if it
 /// needs a feature; a probe gives its lifetimes and its other generics
