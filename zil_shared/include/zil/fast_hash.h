@@ -47,7 +47,7 @@ constexpr std::uint64_t kFastK = 0x9E3779B97F4A7C15ULL;
 
 // The full product of two 64-bit words, from four 32-bit products: portable
 // C++17 with no compiler-specific 128-bit type.
-constexpr U128 mul_wide(std::uint64_t x, std::uint64_t y) {
+ZIL_ALWAYS_INLINE constexpr U128 mul_wide(std::uint64_t x, std::uint64_t y) {
   const std::uint64_t x0 = x & 0xFFFFFFFFULL, x1 = x >> 32;
   const std::uint64_t y0 = y & 0xFFFFFFFFULL, y1 = y >> 32;
   const std::uint64_t p00 = x0 * y0, p01 = x0 * y1, p10 = x1 * y0, p11 = x1 * y1;
@@ -57,7 +57,7 @@ constexpr U128 mul_wide(std::uint64_t x, std::uint64_t y) {
               p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32)};
 }
 
-constexpr std::uint64_t fold(std::uint64_t x, std::uint64_t y) {
+ZIL_ALWAYS_INLINE constexpr std::uint64_t fold(std::uint64_t x, std::uint64_t y) {
   const U128 p = mul_wide(x, y);
   return p.lo ^ p.hi;
 }
@@ -87,8 +87,8 @@ ZIL_ALWAYS_INLINE constexpr std::uint64_t fast_block(std::uint64_t s, std::uint6
 }
 
 // Steps 3 and 4.
-constexpr std::uint64_t fast_finish(std::uint64_t s, std::uint64_t m, FastWords w,
-                                    std::uint64_t n) {
+ZIL_ALWAYS_INLINE constexpr std::uint64_t fast_finish(std::uint64_t s, std::uint64_t m, FastWords w,
+                                                      std::uint64_t n) {
   return fold(fold(w.a ^ s, w.b ^ m) ^ kFastP2, n ^ kFastP3);
 }
 
@@ -115,14 +115,16 @@ ZIL_ALWAYS_INLINE constexpr std::uint64_t fast_hash_bytes(const Byte* data, std:
 
 // The fast hash of an input of `size` bytes, 0 to 8, held least significant
 // byte first in `bytes`: how integers, characters and booleans hash.
-constexpr std::uint64_t fast_hash_small(std::uint64_t bytes, unsigned size, std::uint64_t seed) {
+ZIL_ALWAYS_INLINE constexpr std::uint64_t fast_hash_small(std::uint64_t bytes, unsigned size,
+                                                          std::uint64_t seed) {
   std::uint8_t input[8] = {};
   for (unsigned i = 0; i < size; ++i) input[i] = static_cast<std::uint8_t>(bytes >> (8 * i));
   return fast_hash_bytes(input, size, seed);
 }
 
 // The fast hash of a 16-byte input, low word first.
-constexpr std::uint64_t fast_hash_u128(std::uint64_t lo, std::uint64_t hi, std::uint64_t seed) {
+ZIL_ALWAYS_INLINE constexpr std::uint64_t fast_hash_u128(std::uint64_t lo, std::uint64_t hi,
+                                                         std::uint64_t seed) {
   std::uint8_t input[16] = {};
   for (unsigned i = 0; i < 8; ++i) {
     input[i] = static_cast<std::uint8_t>(lo >> (8 * i));
