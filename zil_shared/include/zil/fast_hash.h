@@ -114,23 +114,29 @@ ZIL_ALWAYS_INLINE constexpr std::uint64_t fast_hash_bytes(const Byte* data, std:
 }
 
 // The fast hash of an input of `size` bytes, 0 to 8, held least significant
-// byte first in `bytes`: how integers, characters and booleans hash.
+// byte first in `bytes`: how integers, characters and booleans hash. The
+// words are cut from the value itself (the same words fast_short_words reads),
+// since bytes stored one by one and read back as words would stall the load.
 ZIL_ALWAYS_INLINE constexpr std::uint64_t fast_hash_small(std::uint64_t bytes, unsigned size,
                                                           std::uint64_t seed) {
-  std::uint8_t input[8] = {};
-  for (unsigned i = 0; i < size; ++i) input[i] = static_cast<std::uint8_t>(bytes >> (8 * i));
-  return fast_hash_bytes(input, size, seed);
+  const auto le32 = [bytes](unsigned i) { return (bytes >> (8 * i)) & 0xFFFFFFFFULL; };
+  const auto byte = [bytes](unsigned i) { return (bytes >> (8 * i)) & 0xFFULL; };
+  internal::FastWords w;
+  if (size >= 4) {
+    const unsigned d = 4 * (size / 8);
+    w = internal::FastWords{le32(0) << 32 | le32(size - 4), le32(d) << 32 | le32(size - 4 - d)};
+  } else if (size != 0) {
+    w = internal::FastWords{byte(0) << 16 | byte(size / 2) << 8 | byte(size - 1), 0};
+  }
+  return internal::fast_finish(internal::fast_seed_s(seed), internal::fast_seed_m(seed), w, size);
 }
 
-// The fast hash of a 16-byte input, low word first.
+// The fast hash of a 16-byte input, low word first: the words of step 2 are
+// its four 32-bit quarters.
 ZIL_ALWAYS_INLINE constexpr std::uint64_t fast_hash_u128(std::uint64_t lo, std::uint64_t hi,
                                                          std::uint64_t seed) {
-  std::uint8_t input[16] = {};
-  for (unsigned i = 0; i < 8; ++i) {
-    input[i] = static_cast<std::uint8_t>(lo >> (8 * i));
-    input[8 + i] = static_cast<std::uint8_t>(hi >> (8 * i));
-  }
-  return fast_hash_bytes(input, 16, seed);
+  const internal::FastWords w{(lo << 32) | (hi >> 32), (hi << 32) | (lo >> 32)};
+  return internal::fast_finish(internal::fast_seed_s(seed), internal::fast_seed_m(seed), w, 16);
 }
 
 // The fast hash as a streaming hasher with the write interface zil_hash
