@@ -6,7 +6,8 @@
 //! probe type hashes alike in both. Every read is an explicit little-endian
 //! read, so a table built on one target answers on every other, and the
 //! work for a key depends on its length only: one folded multiply per 16
-//! bytes before the last 16, and two more.
+//! bytes before the last 16, and two more (besides one multiply of the seed
+//! alone, which a table with a constant seed folds away).
 //!
 //! # Definition
 //!
