@@ -65,11 +65,12 @@
 //! # What a table takes from it
 //!
 //! The one 64-bit word: its high 32 bits choose the bucket (multiply-shift,
-//! `(hi * buckets) >> 32`), its low 32 bits place the key within the
-//! bucket's slots. The two halves pass the same bucket- and slot-load
-//! checks as SipHash over sequential, strided and shifted integers,
-//! common-prefix texts and one-byte variations.
-
+//! `(hi * buckets) >> 32`); the slot comes from the low 32 bits, or from
+//! the whole word mixed with the bucket's pilot. Both halves pass the same
+//! bucket- and slot-load checks as SipHash over sequential, strided and
+//! shifted integers, common-prefix texts and one-byte variations
+//! (tests/fast_hash_vectors.rs).
+//!
 use core::hash::Hasher;
 
 use crate::ZilHash;

@@ -25,7 +25,8 @@
 //   4. result = fold(h ^ P2, n ^ P3).
 //
 // A table takes the bucket from the high 32 bits of the result
-// (multiply-shift) and places the key within it with the low 32 bits.
+// (multiply-shift) and the slot from the low 32 bits, or from the whole word
+// mixed with the bucket's pilot.
 #ifndef ZIL_FAST_HASH_H
 #define ZIL_FAST_HASH_H
 
