@@ -70,7 +70,7 @@
 //! bucket- and slot-load checks as SipHash over sequential, strided and
 //! shifted integers, common-prefix texts and one-byte variations
 //! (tests/fast_hash_vectors.rs).
-//!
+
 use core::hash::Hasher;
 
 use crate::ZilHash;
