@@ -149,6 +149,10 @@ macro_rules! entry_iterator {
 }
 
 mod borrow;
+// The fast hash of the fast tables; not part of the documented API until
+// they land.
+#[doc(hidden)]
+pub mod fast_hash;
 mod hashing;
 mod keys;
 pub mod map;
