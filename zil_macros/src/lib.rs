@@ -249,6 +249,22 @@ fn copy_of(inputs: &mut [InputToken], index: u32) -> TokenTree {
     }
 }
 
+// The span of a token the engine creates. Those at the call site name the
+// runtime crate where the macro is invoked. Those on an input token are the
+// compile-error form: they take the macro's own hygiene (mixed site) at that
+// token's location, so that `::core` names the core crate in a 2015 crate too
+// (where a leading `::` at the user's span names the crate root), while rustc
+// still reports the message on the same tokens. All of them, the brace group
+// too: a diagnostic covers the run from the path to the group only when both
+// ends share one hygiene.
+fn created_span(inputs: &[InputToken], call_site: Span, reference: u32) -> Span {
+    let span = span_of(inputs, call_site, reference);
+    if reference == CALL_SITE {
+        return span;
+    }
+    Span::mixed_site().located_at(span)
+}
+
 fn new_ident(text: &str, span: Span) -> Ident {
     match text.strip_prefix("r#") {
         Some(raw) => Ident::new_raw(raw, span),
@@ -303,20 +319,29 @@ fn rebuild(ops: &[u8], inputs: &mut [InputToken]) -> TokenStream {
         let (op, next) = read_op(ops, pos).expect(MALFORMED);
         pos = next;
         let tree = match op.code {
-            OP_IDENT => TokenTree::Ident(new_ident(op.text(), span_of(inputs, call_site, op.span))),
-            OP_PUNCT => TokenTree::Punct(new_punct(&op, span_of(inputs, call_site, op.span))),
+            OP_IDENT => TokenTree::Ident(new_ident(
+                op.text(),
+                created_span(inputs, call_site, op.span),
+            )),
+            OP_PUNCT => TokenTree::Punct(new_punct(&op, created_span(inputs, call_site, op.span))),
             OP_LITERAL => {
                 let literal = op.text().parse::<Literal>().expect(MALFORMED);
-                TokenTree::Literal(new_literal(literal, span_of(inputs, call_site, op.span)))
+                TokenTree::Literal(new_literal(
+                    literal,
+                    created_span(inputs, call_site, op.span),
+                ))
             }
             OP_STRING => {
                 let literal = Literal::string(op.text());
-                TokenTree::Literal(new_literal(literal, span_of(inputs, call_site, op.span)))
+                TokenTree::Literal(new_literal(
+                    literal,
+                    created_span(inputs, call_site, op.span),
+                ))
             }
             OP_OPEN => {
                 stack.push(OpenGroup {
                     delimiter: delimiter_from_code(op.aux),
-                    span: span_of(inputs, call_site, op.span),
+                    span: created_span(inputs, call_site, op.span),
                     first_tree: trees.len(),
                 });
                 continue;
