@@ -34,7 +34,7 @@ use core::hash::Hasher;
 /// What a key feeds to the hasher decides its slot, so a probe of another
 /// type finds a key when it feeds the same bytes:
 ///
-/// ```
+#[doc = alloc_example!()]
 /// use core::hash::Hasher;
 /// use zil::ZilHash;
 ///

@@ -5,7 +5,8 @@
 //! [`zil_ordered_set!`] read a literal list of keys (and values) and expand
 //! to constant [`Map`], [`Set`], [`OrderedMap`] and [`OrderedSet`] values:
 //!
-//! ```
+#![cfg_attr(feature = "macros", doc = "```")]
+#![cfg_attr(not(feature = "macros"), doc = "```ignore")]
 //! use zil::{zil_map, zil_ordered_set, Map, OrderedSet};
 //!
 //! static STATUS: Map<u16, &str> = zil_map! {
@@ -94,6 +95,38 @@ pub use zil_macros::{zil_map, zil_ordered_map, zil_ordered_set, zil_set};
 
 #[cfg(feature = "alloc")]
 extern crate alloc;
+
+// The opening fence of a doc example that expands the macros: the example
+// runs where the `macros` feature is on, and is shown but not built without
+// it (`cargo test --doc --no-default-features`). `alloc_example!` opens one
+// that also probes with `String` or `Vec<u8>`, which need `alloc`.
+#[cfg(feature = "macros")]
+macro_rules! example {
+    () => {
+        "```"
+    };
+    (should_panic) => {
+        "```should_panic"
+    };
+}
+#[cfg(not(feature = "macros"))]
+macro_rules! example {
+    ($($kind:ident)?) => {
+        "```ignore"
+    };
+}
+#[cfg(all(feature = "macros", feature = "alloc"))]
+macro_rules! alloc_example {
+    () => {
+        "```"
+    };
+}
+#[cfg(not(all(feature = "macros", feature = "alloc")))]
+macro_rules! alloc_example {
+    () => {
+        "```ignore"
+    };
+}
 
 /// Implements the iterator traits for a wrapper around a slice iterator of
 /// entries: `$name` has one field `inner: core::slice::Iter<'a, (K, V)>`
