@@ -178,6 +178,8 @@ pub use map::{Map, OrderedMap};
 pub use set::{OrderedSet, Set};
 
 // The hash itself, for the crate's own tests and benchmarks and for tools
-// that check a table's hash state; not part of the documented API.
+// that check a table's hash state; not part of the documented API. The items
+// are hidden where they are defined too: editors read `doc(hidden)` from the
+// item, not from this re-export, when they offer completions after `zil::`.
 #[doc(hidden)]
 pub use hashing::{displace, hash, Hashes};
