@@ -76,7 +76,9 @@
 //!
 //! The paths are relative (`zil::Map`), so `zil` must name this crate
 //! where a macro is invoked, which it does whenever the package is a
-//! dependency under its library name.
+//! dependency under its library name. Under another name (`maps = {
+//! package = "zil-maps", … }`), `extern crate maps as zil;` at the crate
+//! root brings the name back.
 //!
 //! # Features
 //!
