@@ -21,7 +21,7 @@ use crate::hashing::{read_half, read_word};
 ///
 /// # Example
 ///
-/// ```
+#[doc = alloc_example!()]
 /// static WORDS: zil::Map<&str, u8> = zil::zil_map! { "ab" => 1, "cd" => 2 };
 /// static BYTES: zil::Set<[u8; 2]> = zil::zil_set! { *b"ab", [0, 1] };
 /// static SMALL: zil::Set<u16> = zil::zil_set! { 7u16, 300u16 };

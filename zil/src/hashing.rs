@@ -28,7 +28,7 @@ use core::hash::Hasher;
 /// What a key feeds to the hasher decides its slot, so a probe of another
 /// type finds a key when it feeds the same bytes:
 ///
-/// ```
+#[doc = alloc_example!()]
 /// use core::hash::Hasher;
 /// use zil::ZilHash;
 ///
@@ -98,6 +98,7 @@ impl<T: ZilHash + ?Sized> ZilHash for &T {
 /// let h = zil::hash("abc", 0);
 /// assert_eq!(h, zil::Hashes { select: 0x64B4EEB4, scale: 0x5BB5BA18, offset: 0x1C20D2CD });
 /// ```
+#[doc(hidden)]
 #[derive(Clone, Copy, Debug, Default, PartialEq, Eq, Hash)]
 pub struct Hashes {
     /// Bits 32–63 of the first 64-bit SipHash output word.
@@ -123,6 +124,7 @@ pub struct Hashes {
 /// // A key of another type with the same bytes hashes the same.
 /// assert_eq!(zil::hash(b"abc", 12913932095322966823), h);
 /// ```
+#[doc(hidden)]
 #[inline]
 pub fn hash<T: ZilHash + ?Sized>(value: &T, key: u64) -> Hashes {
     value.zil_hashes(key)
@@ -163,6 +165,7 @@ pub(crate) fn hash_bytes(input: &[u8], key: u64) -> Hashes {
 /// // With the pair (0, 0) only the offset remains.
 /// assert_eq!(zil::displace(0x5BB5BA18, 0x1C20D2CD, 0, 0), 0x1C20D2CD);
 /// ```
+#[doc(hidden)]
 pub const fn displace(scale: u32, offset: u32, d1: u32, d2: u32) -> u32 {
     d2.wrapping_add(scale.wrapping_mul(d1)).wrapping_add(offset)
 }

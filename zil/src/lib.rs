@@ -5,7 +5,8 @@
 //! [`zil_ordered_set!`] read a literal list of keys (and values) and expand
 //! to constant [`Map`], [`Set`], [`OrderedMap`] and [`OrderedSet`] values:
 //!
-//! ```
+#![cfg_attr(feature = "macros", doc = "```")]
+#![cfg_attr(not(feature = "macros"), doc = "```ignore")]
 //! use zil::{zil_map, zil_ordered_set, Map, OrderedSet};
 //!
 //! static STATUS: Map<u16, &str> = zil_map! {
@@ -89,7 +90,9 @@
 //!
 //! The paths are relative (`zil::Map`), so `zil` must name this crate
 //! where a macro is invoked, which it does whenever the package is a
-//! dependency under its library name.
+//! dependency under its library name. Under another name (`maps = {
+//! package = "zil-maps", … }`), `extern crate maps as zil;` at the crate
+//! root brings the name back.
 //!
 //! # Features
 //!
@@ -108,6 +111,38 @@ pub use zil_macros::{zil_map, zil_ordered_map, zil_ordered_set, zil_set};
 
 #[cfg(feature = "alloc")]
 extern crate alloc;
+
+// The opening fence of a doc example that expands the macros: the example
+// runs where the `macros` feature is on, and is shown but not built without
+// it (`cargo test --doc --no-default-features`). `alloc_example!` opens one
+// that also probes with `String` or `Vec<u8>`, which need `alloc`.
+#[cfg(feature = "macros")]
+macro_rules! example {
+    () => {
+        "```"
+    };
+    (should_panic) => {
+        "```should_panic"
+    };
+}
+#[cfg(not(feature = "macros"))]
+macro_rules! example {
+    ($($kind:ident)?) => {
+        "```ignore"
+    };
+}
+#[cfg(all(feature = "macros", feature = "alloc"))]
+macro_rules! alloc_example {
+    () => {
+        "```"
+    };
+}
+#[cfg(not(all(feature = "macros", feature = "alloc")))]
+macro_rules! alloc_example {
+    () => {
+        "```ignore"
+    };
+}
 
 /// Implements the iterator traits for a wrapper around a slice iterator of
 /// entries: `$name` has one field `inner: core::slice::Iter<'a, (K, V)>`
@@ -164,6 +199,8 @@ pub use map::{Map, OrderedMap};
 pub use set::{OrderedSet, Set};
 
 // The hash itself, for the crate's own tests and benchmarks and for tools
-// that check a table's hash state; not part of the documented API.
+// that check a table's hash state; not part of the documented API. The items
+// are hidden where they are defined too: editors read `doc(hidden)` from the
+// item, not from this re-export, when they offer completions after `zil::`.
 #[doc(hidden)]
 pub use hashing::{displace, hash, Hashes};

@@ -15,7 +15,7 @@ use crate::{ZilBorrow, ZilHash};
 ///
 /// # Example
 ///
-/// ```
+#[doc = alloc_example!()]
 /// static PORTS: zil::Map<&str, u16> = zil::zil_map! {
 ///     "http" => 80,
 ///     "https" => 443,
@@ -49,7 +49,7 @@ pub struct Map<K: 'static, V: 'static> {
 ///
 /// # Example
 ///
-/// ```
+#[doc = example!()]
 /// static STEPS: zil::OrderedMap<&str, &str> = zil::zil_ordered_map! {
 ///     "parse" => "tokens to tree",
 ///     "check" => "tree to types",
@@ -131,7 +131,7 @@ impl<K: 'static, V: 'static> OrderedMap<K, V> {
 
     /// The position in input order of the entry for `key`, if any.
     ///
-    /// ```
+    #[doc = example!()]
     /// static M: zil::OrderedMap<&str, i32> = zil::zil_ordered_map! { "a" => 1, "b" => 2 };
     /// assert_eq!(M.get_index_of("a"), Some(0));
     /// assert_eq!(M.get_index_of("b"), Some(1));
@@ -148,7 +148,7 @@ impl<K: 'static, V: 'static> OrderedMap<K, V> {
 
     /// The entry at position `index` in input order, if there is one.
     ///
-    /// ```
+    #[doc = example!()]
     /// const M: zil::OrderedMap<&str, i32> = zil::zil_ordered_map! { "a" => 1, "b" => 2 };
     /// assert_eq!(M.get_index(1), Some((&"b", &2)));
     /// assert_eq!(M.get_index(2), None);
@@ -175,7 +175,7 @@ macro_rules! map_methods {
         impl<K: 'static, V: 'static> $map<K, V> {
             /// The number of entries.
             ///
-            /// ```
+            #[doc = example!()]
             #[doc = $example]
             /// const N: usize = M.len();
             /// assert_eq!(N, 2);
@@ -186,7 +186,7 @@ macro_rules! map_methods {
 
             /// Whether the map has no entries.
             ///
-            /// ```
+            #[doc = example!()]
             #[doc = $example]
             /// assert!(!M.is_empty());
             #[doc = concat!("static EMPTY: zil::", stringify!($map), "<u8, ()> = zil::", $builder, "! {};")]
@@ -240,7 +240,7 @@ macro_rules! map_methods {
 
             /// The stored key and its value for `key`, if any.
             ///
-            /// ```
+            #[doc = alloc_example!()]
             #[doc = $example]
             /// assert_eq!(M.get_key_value("a"), Some((&"a", &1)));
             /// assert_eq!(M.get_key_value(&String::from("b")), Some((&"b", &2)));
@@ -264,7 +264,7 @@ macro_rules! map_methods {
 
             /// The value stored for `key`, if any.
             ///
-            /// ```
+            #[doc = example!()]
             #[doc = $example]
             /// assert_eq!(M.get("a"), Some(&1));
             /// assert_eq!(M.get("ab"), None);
@@ -280,7 +280,7 @@ macro_rules! map_methods {
 
             /// The stored key equal to `key`, if any.
             ///
-            /// ```
+            #[doc = alloc_example!()]
             #[doc = $example]
             /// let stored: Option<&'static &str> = M.get_key(&String::from("b"));
             /// assert_eq!(stored, Some(&"b"));
@@ -296,7 +296,7 @@ macro_rules! map_methods {
 
             /// Whether the map has an entry for `key`.
             ///
-            /// ```
+            #[doc = example!()]
             #[doc = $example]
             /// assert!(M.contains_key("a"));
             /// assert!(!M.contains_key(""));
@@ -312,7 +312,7 @@ macro_rules! map_methods {
 
             #[doc = concat!("The entries in ", $order, ", as `(&key, &value)` pairs.")]
             ///
-            /// ```
+            #[doc = example!()]
             #[doc = $example]
             /// let mut all: Vec<_> = M.iter().collect();
             /// all.sort();
@@ -326,7 +326,7 @@ macro_rules! map_methods {
 
             #[doc = concat!("The same iterator as [`iter`](", stringify!($map), "::iter).")]
             ///
-            /// ```
+            #[doc = example!()]
             #[doc = $example]
             /// assert!(M.entries().eq(M.iter()));
             /// ```
@@ -336,7 +336,7 @@ macro_rules! map_methods {
 
             #[doc = concat!("The keys in ", $order, ".")]
             ///
-            /// ```
+            #[doc = example!()]
             #[doc = $example]
             /// assert!(M.keys().eq(M.iter().map(|(k, _)| k)));
             /// ```
@@ -348,7 +348,7 @@ macro_rules! map_methods {
 
             #[doc = concat!("The values in ", $order, ".")]
             ///
-            /// ```
+            #[doc = example!()]
             #[doc = $example]
             /// assert_eq!(M.values().sum::<i32>(), 3);
             /// ```
@@ -381,7 +381,7 @@ macro_rules! map_methods {
         ///
         /// When the map has no entry for `key`.
         ///
-        /// ```should_panic
+        #[doc = example!(should_panic)]
         #[doc = $example]
         /// assert_eq!(M["a"], 1);
         /// let _ = M["c"]; // panics: key not found
@@ -400,7 +400,7 @@ macro_rules! map_methods {
 
         #[doc = concat!("Iterates over the entries in ", $order, ".")]
         ///
-        /// ```
+        #[doc = example!()]
         #[doc = $example]
         /// let mut total = 0;
         /// for (_, v) in &M {
@@ -463,7 +463,7 @@ macro_rules! map_eq {
         /// (as with `indexmap`'s `IndexMap`): compare the `iter()`s to take
         /// it into account.
         ///
-        /// ```
+        #[doc = example!()]
         /// static A: zil::OrderedMap<&str, u8> = zil::zil_ordered_map! { "x" => 1, "y" => 2 };
         /// static B: zil::OrderedMap<&str, u8> = zil::zil_ordered_map! { "y" => 2, "x" => 1 };
         /// static C: zil::Map<&str, u8> = zil::zil_map! { "x" => 1, "y" => 3 };
@@ -497,7 +497,7 @@ map_eq!(
 /// The entries of a [`Map`] or [`OrderedMap`] as `(&key, &value)` pairs, in
 /// the map's order; from `iter()`.
 ///
-/// ```
+#[doc = example!()]
 /// static M: zil::OrderedMap<&str, i32> = zil::zil_ordered_map! { "a" => 1, "b" => 2 };
 /// let mut it: zil::map::Iter<'static, &str, i32> = M.iter();
 /// assert_eq!(it.len(), 2);
@@ -513,7 +513,7 @@ entry_iterator!(Iter<K, V>, (&'a K, &'a V), |(k, v): &'a (K, V)| (k, v));
 /// The keys of a [`Map`] or [`OrderedMap`], in the map's order; from
 /// `keys()`.
 ///
-/// ```
+#[doc = example!()]
 /// static M: zil::OrderedMap<&str, i32> = zil::zil_ordered_map! { "a" => 1, "b" => 2 };
 /// let keys: zil::map::Keys<'static, &str, i32> = M.keys();
 /// assert_eq!(keys.rev().collect::<Vec<_>>(), [&"b", &"a"]);
@@ -527,7 +527,7 @@ entry_iterator!(Keys<K, V>, &'a K, |(k, _): &'a (K, V)| k);
 /// The values of a [`Map`] or [`OrderedMap`], in the map's order; from
 /// `values()`.
 ///
-/// ```
+#[doc = example!()]
 /// static M: zil::OrderedMap<&str, i32> = zil::zil_ordered_map! { "a" => 1, "b" => 2 };
 /// let values: zil::map::Values<'static, &str, i32> = M.values();
 /// assert_eq!(values.copied().collect::<Vec<_>>(), [1, 2]);

@@ -12,7 +12,7 @@ use crate::{Map, OrderedMap, ZilBorrow, ZilHash};
 ///
 /// # Example
 ///
-/// ```
+#[doc = example!()]
 /// static VOWELS: zil::Set<char> = zil::zil_set! { 'a', 'e', 'i', 'o', 'u' };
 ///
 /// assert!(VOWELS.contains(&'e'));
@@ -30,7 +30,7 @@ pub struct Set<K: 'static> {
 ///
 /// # Example
 ///
-/// ```
+#[doc = example!()]
 /// static LEVELS: zil::OrderedSet<&str> = zil::zil_ordered_set! { "debug", "info", "warn" };
 ///
 /// assert_eq!(LEVELS.get_index_of("info"), Some(1));
@@ -49,7 +49,7 @@ pub struct OrderedSet<K: 'static> {
 ///
 /// The trait is sealed: only `Set<K>` and `OrderedSet<K>` implement it.
 ///
-/// ```
+#[doc = example!()]
 /// static RGB: zil::Set<&str> = zil::zil_set! { "red", "green", "blue" };
 /// static WARM: zil::OrderedSet<&str> = zil::zil_ordered_set! { "red", "orange", "yellow" };
 ///
@@ -83,7 +83,7 @@ macro_rules! set_methods {
         impl<K: 'static> $set<K> {
             /// The number of elements.
             ///
-            /// ```
+            #[doc = example!()]
             #[doc = $example]
             /// assert_eq!(S.len(), 2);
             /// ```
@@ -93,7 +93,7 @@ macro_rules! set_methods {
 
             /// Whether the set has no elements.
             ///
-            /// ```
+            #[doc = example!()]
             #[doc = $example]
             /// assert!(!S.is_empty());
             #[doc = concat!("static EMPTY: zil::", stringify!($set), "<u8> = zil::", $builder, "! {};")]
@@ -105,7 +105,7 @@ macro_rules! set_methods {
 
             /// Whether `key` is an element.
             ///
-            /// ```
+            #[doc = alloc_example!()]
             #[doc = $example]
             /// assert!(S.contains("b"));
             /// assert!(S.contains(&String::from("a")));
@@ -122,7 +122,7 @@ macro_rules! set_methods {
 
             /// The stored element equal to `key`, if any.
             ///
-            /// ```
+            #[doc = alloc_example!()]
             #[doc = $example]
             /// let stored: Option<&'static &str> = S.get(&String::from("a"));
             /// assert_eq!(stored, Some(&"a"));
@@ -139,7 +139,7 @@ macro_rules! set_methods {
 
             #[doc = concat!("The elements in ", $order, ".")]
             ///
-            /// ```
+            #[doc = example!()]
             #[doc = $example]
             /// let mut all: Vec<&str> = S.iter().copied().collect();
             /// all.sort();
@@ -155,7 +155,7 @@ macro_rules! set_methods {
             /// are not in `self`, in `other`'s order: each element of either
             /// set once.
             ///
-            /// ```
+            #[doc = example!()]
             #[doc = $example]
             /// let mut all: Vec<&str> = S.union(&T).copied().collect();
             /// all.sort();
@@ -176,7 +176,7 @@ macro_rules! set_methods {
 
             #[doc = concat!("The elements of `self` that are also in `other`, in ", $order, ".")]
             ///
-            /// ```
+            #[doc = example!()]
             #[doc = $example]
             /// assert_eq!(S.intersection(&T).collect::<Vec<_>>(), [&"b"]);
             /// ```
@@ -192,7 +192,7 @@ macro_rules! set_methods {
 
             #[doc = concat!("The elements of `self` that are not in `other`, in ", $order, ".")]
             ///
-            /// ```
+            #[doc = example!()]
             #[doc = $example]
             /// assert_eq!(S.difference(&T).collect::<Vec<_>>(), [&"a"]);
             /// assert_eq!(T.difference(&S).collect::<Vec<_>>(), [&"c"]);
@@ -210,7 +210,7 @@ macro_rules! set_methods {
             /// The elements that are in exactly one of the two sets: those of
             #[doc = concat!("`self` in ", $order, ", then those of `other` in its order.")]
             ///
-            /// ```
+            #[doc = example!()]
             #[doc = $example]
             /// let mut odd: Vec<&str> = S.symmetric_difference(&T).copied().collect();
             /// odd.sort();
@@ -234,7 +234,7 @@ macro_rules! set_methods {
 
             /// Whether the two sets have no element in common.
             ///
-            /// ```
+            #[doc = example!()]
             #[doc = $example]
             /// assert!(!S.is_disjoint(&T));
             /// assert!(S.is_disjoint(&zil::zil_set! { "c", "d" }));
@@ -248,7 +248,7 @@ macro_rules! set_methods {
 
             /// Whether every element of `self` is in `other`.
             ///
-            /// ```
+            #[doc = example!()]
             #[doc = $example]
             /// assert!(S.is_subset(&S));
             /// assert!(!S.is_subset(&T));
@@ -263,7 +263,7 @@ macro_rules! set_methods {
 
             /// Whether every element of `other` is in `self`.
             ///
-            /// ```
+            #[doc = example!()]
             #[doc = $example]
             /// assert!(S.is_superset(&S));
             /// assert!(!S.is_superset(&T));
@@ -307,7 +307,7 @@ macro_rules! set_methods {
 
         #[doc = concat!("Iterates over the elements in ", $order, ".")]
         ///
-        /// ```
+        #[doc = example!()]
         #[doc = $example]
         /// let mut n = 0;
         /// for _ in &S {
@@ -328,7 +328,7 @@ macro_rules! set_methods {
         /// `OrderedSet` too, as with `indexmap`'s `IndexSet`); a `Set` and
         /// an `OrderedSet` compare the same way.
         ///
-        /// ```
+        #[doc = example!()]
         #[doc = $example]
         #[doc = concat!("assert_eq!(S, zil::", $builder, "! { \"b\", \"a\" });")]
         /// assert_ne!(S, T);
@@ -375,7 +375,7 @@ static T: zil::OrderedSet<&str> = zil::zil_ordered_set! { "b", "c" };"#
 impl<K: 'static> OrderedSet<K> {
     /// The position in input order of the element `key`, if it is one.
     ///
-    /// ```
+    #[doc = example!()]
     /// static S: zil::OrderedSet<u8> = zil::zil_ordered_set! { 7u8, 3u8 };
     /// assert_eq!(S.get_index_of(&3), Some(1));
     /// assert_eq!(S.get_index_of(&8), None);
@@ -391,7 +391,7 @@ impl<K: 'static> OrderedSet<K> {
 
     /// The element at position `index` in input order, if there is one.
     ///
-    /// ```
+    #[doc = example!()]
     /// static S: zil::OrderedSet<&str> = zil::zil_ordered_set! { "a", "b" };
     /// assert_eq!(S.get_index(0), Some(&"a"));
     /// assert_eq!(S.get_index(2), None);
@@ -407,7 +407,7 @@ impl<K: 'static> OrderedSet<K> {
 /// The elements of a [`Set`] or [`OrderedSet`], in the set's order; from
 /// `iter()`.
 ///
-/// ```
+#[doc = example!()]
 /// static S: zil::OrderedSet<&str> = zil::zil_ordered_set! { "a", "b" };
 /// let mut it: zil::set::Iter<'static, &str> = S.iter();
 /// assert_eq!(it.len(), 2);

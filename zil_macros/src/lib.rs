@@ -25,8 +25,52 @@ use zil_shared as _;
 /// `static`. The keys are literals of the kinds that the `zil` crate lists
 /// ([Keys](https://docs.rs/zil-maps/latest/zil/#keys)); a malformed body, an
 /// unsupported key or a repeated key is a compile error on the offending
-/// tokens. Entries are stored in slot order. See the `zil` crate for
-/// examples that run.
+/// tokens. Entries are stored in slot order. The `zil` crate has more
+/// examples.
+///
+/// # Example
+///
+/// ```
+/// use zil::{zil_map, Map};
+///
+/// static STATUS: Map<u16, &str> = zil_map! {
+///     200u16 => "OK",
+///     404u16 => "Not Found",
+///     503u16 => "Service Unavailable",
+/// };
+///
+/// assert_eq!(STATUS.get(&404), Some(&"Not Found"));
+/// assert_eq!(STATUS.get(&418), None);
+/// assert_eq!(STATUS.len(), 3);
+/// ```
+///
+/// # Errors
+///
+/// A body the macro cannot build is a compile error on the tokens at fault,
+/// with one of these messages (one error per invocation, the first in the
+/// body):
+///
+/// | message | cause |
+/// |---|---|
+/// | `unsupported key expression` | a key that is no literal the macro can compute: a name or path (`x`, `u8::MAX`), an integer without its type suffix (`1` for `1u8`), a `usize`, `isize` or float, arithmetic, a call, a parenthesised or borrowed literal |
+/// | `duplicate key` | a key equal to an earlier one, also when written differently: `b'a'` and `97u8`, `0xffu8` and `255u8`, `b"ab"` and `[97, 98]` |
+/// | `number too large to fit in target type` | an integer key out of its type's range (`256u8`) |
+/// | `` expected `=>` ``, `` expected `,` ``, `expected an expression`, `unexpected end of input, expected an expression`, `unexpected token` | a body that is not `key => value, …` |
+/// | `` `cfg` and `cfg_attr` cannot select a table's entries; … `` | a `#[cfg]` on an entry: build conditional tables with `zil_codegen` in a build script |
+/// | `failed to solve ZIL` | keys of different kinds that feed the hash the same bytes (`"a"` and `b"a"`, `'a'` and `97u32`); such a body also mixes key types |
+/// | `expression nests too deeply for rustc …`, `expression is too long for rustc …` | a key or value past the nesting rustc itself accepts |
+///
+/// rustc reports the rest on the expansion: keys or values of more than one
+/// type (`mismatched types`), and a value that is not constant where the
+/// table initialises a `static`.
+///
+/// rustc's `error[E0433]` on every invocation, that it cannot find the crate
+/// `zil` (with the hint `cargo add zil`, which names an unrelated crate),
+/// means that the runtime is a dependency under another name, while the
+/// expansion names it `zil`. Keep the library name (`zil-maps = "0.1"`, used
+/// as `zil::…`), or bring the name back once at the crate root:
+/// `extern crate maps as zil;` for `maps = { package = "zil-maps", version =
+/// "0.1" }`.
 #[proc_macro]
 pub fn zil_map(input: TokenStream) -> TokenStream {
     expand(MACRO_MAP, input)
@@ -36,6 +80,23 @@ pub fn zil_map(input: TokenStream) -> TokenStream {
 ///
 /// `zil_set! { 2u32, 3u32, 5u32, 7u32 }` is a constant `zil::Set<u32>`; the
 /// keys are those `zil_map!` accepts. See the `zil` crate for examples.
+///
+/// # Example
+///
+/// ```
+/// use zil::{zil_set, Set};
+///
+/// static KEYWORDS: Set<&str> = zil_set! { "fn", "let", "match", "struct" };
+///
+/// assert!(KEYWORDS.contains("match"));
+/// assert!(!KEYWORDS.contains("class"));
+/// ```
+///
+/// # Errors
+///
+/// Those of [`zil_map!`](macro.zil_map.html#errors), for a body of keys
+/// `key, …`: a body written like a map's (`"a" => 1`) fails with
+/// `` expected `,` `` at the `=>`.
 #[proc_macro]
 pub fn zil_set(input: TokenStream) -> TokenStream {
     expand(MACRO_SET, input)
@@ -46,6 +107,26 @@ pub fn zil_set(input: TokenStream) -> TokenStream {
 /// Like `zil_map!`, but the structure keeps the entries in the order they are
 /// written: `zil_ordered_map! { -1i8 => "back", 0i8 => "stay", 1i8 => "forward" }`
 /// iterates from `-1` to `1`. See the `zil` crate for examples.
+///
+/// # Example
+///
+/// ```
+/// use zil::{zil_ordered_map, OrderedMap};
+///
+/// static STEPS: OrderedMap<i8, &str> = zil_ordered_map! {
+///     -1i8 => "back",
+///     0i8 => "stay",
+///     1i8 => "forward",
+/// };
+///
+/// assert_eq!(STEPS.get(&-1), Some(&"back"));
+/// assert_eq!(STEPS.get_index_of(&1), Some(2));
+/// assert!(STEPS.keys().copied().eq([-1, 0, 1]));
+/// ```
+///
+/// # Errors
+///
+/// Those of [`zil_map!`](macro.zil_map.html#errors).
 #[proc_macro]
 pub fn zil_ordered_map(input: TokenStream) -> TokenStream {
     expand(MACRO_ORDERED_MAP, input)
@@ -56,6 +137,21 @@ pub fn zil_ordered_map(input: TokenStream) -> TokenStream {
 /// Like `zil_set!`, but the set keeps the keys in the order they are written:
 /// in `zil_ordered_set! { 'a', 'e', 'i', 'o', 'u' }` the index of `'i'` is 2.
 /// See the `zil` crate for examples.
+///
+/// # Example
+///
+/// ```
+/// use zil::{zil_ordered_set, OrderedSet};
+///
+/// static VOWELS: OrderedSet<char> = zil_ordered_set! { 'a', 'e', 'i', 'o', 'u' };
+///
+/// assert_eq!(VOWELS.get_index_of(&'i'), Some(2));
+/// assert!(VOWELS.iter().copied().eq("aeiou".chars()));
+/// ```
+///
+/// # Errors
+///
+/// Those of [`zil_set!`](macro.zil_set.html#errors).
 #[proc_macro]
 pub fn zil_ordered_set(input: TokenStream) -> TokenStream {
     expand(MACRO_ORDERED_SET, input)
@@ -249,6 +345,22 @@ fn copy_of(inputs: &mut [InputToken], index: u32) -> TokenTree {
     }
 }
 
+// The span of a token the engine creates. Those at the call site name the
+// runtime crate where the macro is invoked. Those on an input token are the
+// compile-error form: they take the macro's own hygiene (mixed site) at that
+// token's location, so that `::core` names the core crate in a 2015 crate too
+// (where a leading `::` at the user's span names the crate root), while rustc
+// still reports the message on the same tokens. All of them, the brace group
+// too: a diagnostic covers the run from the path to the group only when both
+// ends share one hygiene.
+fn created_span(inputs: &[InputToken], call_site: Span, reference: u32) -> Span {
+    let span = span_of(inputs, call_site, reference);
+    if reference == CALL_SITE {
+        return span;
+    }
+    Span::mixed_site().located_at(span)
+}
+
 fn new_ident(text: &str, span: Span) -> Ident {
     match text.strip_prefix("r#") {
         Some(raw) => Ident::new_raw(raw, span),
@@ -303,20 +415,29 @@ fn rebuild(ops: &[u8], inputs: &mut [InputToken]) -> TokenStream {
         let (op, next) = read_op(ops, pos).expect(MALFORMED);
         pos = next;
         let tree = match op.code {
-            OP_IDENT => TokenTree::Ident(new_ident(op.text(), span_of(inputs, call_site, op.span))),
-            OP_PUNCT => TokenTree::Punct(new_punct(&op, span_of(inputs, call_site, op.span))),
+            OP_IDENT => TokenTree::Ident(new_ident(
+                op.text(),
+                created_span(inputs, call_site, op.span),
+            )),
+            OP_PUNCT => TokenTree::Punct(new_punct(&op, created_span(inputs, call_site, op.span))),
             OP_LITERAL => {
                 let literal = op.text().parse::<Literal>().expect(MALFORMED);
-                TokenTree::Literal(new_literal(literal, span_of(inputs, call_site, op.span)))
+                TokenTree::Literal(new_literal(
+                    literal,
+                    created_span(inputs, call_site, op.span),
+                ))
             }
             OP_STRING => {
                 let literal = Literal::string(op.text());
-                TokenTree::Literal(new_literal(literal, span_of(inputs, call_site, op.span)))
+                TokenTree::Literal(new_literal(
+                    literal,
+                    created_span(inputs, call_site, op.span),
+                ))
             }
             OP_OPEN => {
                 stack.push(OpenGroup {
                     delimiter: delimiter_from_code(op.aux),
-                    span: span_of(inputs, call_site, op.span),
+                    span: created_span(inputs, call_site, op.span),
                     first_tree: trees.len(),
                 });
                 continue;

@@ -412,8 +412,9 @@ namespace internal {
 namespace {
 
 // Sorted by byte value for the binary search below. Edition 2018 keywords:
-// the input of a macro does not say its edition, and 2015 code rarely uses
-// `async`, `await`, `dyn` or `try` as names.
+// the input of a macro does not say its edition; `async`, `dyn` and `try`
+// are still read as names where no keyword form can start
+// (is_edition_2015_ident).
 constexpr std::string_view kReserved[] = {
     "Self",     "abstract", "as",      "async",    "await", "become", "box",    "break",  "const",
     "continue", "crate",    "do",      "dyn",      "else",  "enum",   "extern", "false",  "final",
@@ -470,7 +471,46 @@ bool can_begin_expr_punct(const Cursor& c) {
   }
 }
 
+// A token that may follow an identifier operand: the end of the group, any
+// punctuation, `(`, `[` or `{` (a call, an index, a struct literal) or `as`.
+bool can_follow_operand(const Cursor& c) {
+  if (c.eof()) return true;
+  switch (c.token().kind) {
+    case TokenKind::Punct:
+    case TokenKind::Close:
+      return true;
+    case TokenKind::Open:
+      return c.token().delimiter != Delimiter::None;
+    case TokenKind::Ident:
+      return c.text() == "as";
+    case TokenKind::Literal:
+      break;
+  }
+  return false;
+}
+
+// Whether `next`, a token that may follow an operand, can start what follows
+// the keyword `word` in its own form: `async {`, `async |x|`; `try {`; `dyn
+// Bound`, where a bound that starts with no name starts with a lifetime, `(`
+// or a modifier `?`, `!`, `~`, `[`. After `dyn`, `::` and `<` continue the
+// path `dyn` as rustc reads it in 2015.
+bool starts_keyword_form(std::string_view word, const Cursor& next) {
+  if (word == "dyn") {
+    return lifetime(next) || next.is_open(Delimiter::Paren) || next.is_open(Delimiter::Bracket) ||
+           next.is_punct('?') || next.is_punct('!') || next.is_punct('~');
+  }
+  return next.is_open(Delimiter::Brace) || (word == "async" && next.is_punct('|'));
+}
+
 }  // namespace
+
+bool is_edition_2015_ident(const Cursor& c) {
+  if (!c.is_kind(TokenKind::Ident)) return false;
+  const std::string_view word = c.text();
+  if (word != "async" && word != "dyn" && word != "try") return false;
+  const Cursor next = c.next();
+  return can_follow_operand(next) && !starts_keyword_form(word, next);
+}
 
 Error expected(const Cursor& c, std::string_view what) {
   std::string message = c.eof() ? "unexpected end of input, expected " : "expected ";
@@ -491,13 +531,13 @@ bool is_reserved(std::string_view word) {
 bool is_path_ident(const Cursor& c) {
   if (!c.is_kind(TokenKind::Ident)) return false;
   std::string_view word = c.text();
-  return is_path_keyword(word) || (word != "_" && !is_reserved(word));
+  return is_path_keyword(word) || (word != "_" && !is_reserved(word)) || is_edition_2015_ident(c);
 }
 
 bool is_plain_ident(const Cursor& c) {
   if (!c.is_kind(TokenKind::Ident)) return false;
   std::string_view word = c.text();
-  return word != "_" && !is_reserved(word);
+  return (word != "_" && !is_reserved(word)) || is_edition_2015_ident(c);
 }
 
 std::optional<Match> lifetime(const Cursor& c) {
@@ -525,7 +565,7 @@ bool can_begin_expr(const Cursor& c) {
     case TokenKind::Close:
       return false;
     case TokenKind::Ident:
-      return !is_reserved(c.text()) || is_expr_keyword(c.text());
+      return !is_reserved(c.text()) || is_expr_keyword(c.text()) || is_edition_2015_ident(c);
     case TokenKind::Punct:
       return can_begin_expr_punct(c);
   }

@@ -705,7 +705,7 @@ Result<Operand> parse_ident_atom(ParseContext& ctx, Cursor& c, Restrictions r,
     if (!block) return block.take_error();
     return other(begin, c.pos(), /*block_like=*/true);
   }
-  if (word == "async") return parse_async(ctx, c, r, begin);
+  if (word == "async" && !is_edition_2015_ident(c)) return parse_async(ctx, c, r, begin);
   if (word == "move") return parse_closure(ctx, c, r, begin);
   if (word == "return" || word == "break" || word == "continue" || word == "yield" ||
       word == "become" || (word == "do" && c.next().is_ident("yeet")))

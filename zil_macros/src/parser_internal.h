@@ -90,6 +90,12 @@ inline Operand other(std::uint32_t begin, std::uint32_t end, bool block_like = f
 
 // Strict and reserved keywords of Rust 2018 and later.
 bool is_reserved(std::string_view word);
+// `async`, `dyn` or `try` where it can only be a name, as in a 2015 crate
+// (`try!(x)`, `dyn + 1`, `x.async`): the next token may follow an identifier
+// and cannot start the keyword's own form. Elsewhere they stay keywords, so
+// `try x` or `dyn Trait` keep their errors; in a later edition rustc reports
+// the name itself once it is in the expansion.
+bool is_edition_2015_ident(const Cursor& c);
 // An identifier that can be a path segment: not a keyword, except `self`,
 // `Self`, `super` and `crate`; not `_`.
 bool is_path_ident(const Cursor& c);

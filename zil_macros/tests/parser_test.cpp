@@ -422,6 +422,55 @@ TEST(ParseExpr, KeywordsOfTheNewFormsAloneKeepTheirErrors) {
   expect_errors(cases);
 }
 
+// `async`, `dyn` and `try` are names in a 2015 crate. Where the next token
+// may follow a name and cannot start the keyword's form, the value is a name.
+TEST(ParseExpr, ReadsAsyncDynAndTryAsNamesWhereNoKeywordFormCanStart) {
+  const EndCase cases[] = {
+      {"dyn, 1", ", 1"},
+      {"dyn + 1, 2", ", 2"},
+      {"dyn as u8 => 1", "=> 1"},
+      {"dyn < x, 1", ", 1"},
+      {"dyn::m::f::<u8>(), 1", ", 1"},
+      {"dyn { a: 1 }.a, 2", ", 2"},
+      {"&dyn, 1", ", 1"},
+      {"return dyn, 1", ", 1"},
+      {"f(dyn, async, try), 1", ", 1"},
+      {"try!(f()?) + 1, 2", ", 2"},
+      {"try::X => 1", "=> 1"},
+      {"async(1) * 2, 3", ", 3"},
+      {"async!() => 1", "=> 1"},
+      {"x.try() + x.async + x.dyn, 1", ", 1"},
+      {"S { async: 1, dyn: 2, try: 3 }, 4", ", 4"},
+      {"|try| try + 1, 2", ", 2"},
+      {"m::async::dyn::try, 1", ", 1"},
+      // The keyword forms themselves.
+      {"async { x }, 1", ", 1"},
+      {"async |x| x, 1", ", 1"},
+      {"try { 1 }, 1", ", 1"},
+      {"x as &dyn Tr, 1", ", 1"},
+  };
+  expect_ends(cases);
+}
+
+// Where the next token can start the keyword's form, or cannot follow a
+// name, the word stays a keyword with its error (as rustc reports it in a
+// later edition, and as the 2015 reading fails too).
+TEST(ParseExpr, AsyncDynAndTryBeforeTheirFormsStayKeywords) {
+  constexpr const char* kExpr = "expected an expression";
+  const ErrorCase cases[] = {
+      {"dyn Tr", kExpr, "dyn"},
+      {"dyn ?Sized", kExpr, "dyn"},
+      {"dyn 'a", kExpr, "dyn"},
+      {"dyn (Tr)", kExpr, "dyn"},
+      {"dyn 1", kExpr, "dyn"},
+      {"try 1", kExpr, "try"},
+      {"try bikeshed", "unexpected end of input, expected a type", "<call site>"},
+      {"async 1", "expected `{` or `|`", "1"},
+      {"async move", "unexpected end of input, expected `{` or `|`", "<call site>"},
+  };
+  expect_errors(cases);
+}
+
 // A `<` after a cast type's path opens generic arguments, as in rustc; when
 // they fail, the error is rustc's, on the `<` (or `<<`), not the type's.
 TEST(ParseExpr, CastThenLessThanReportsOnTheLessThan) {

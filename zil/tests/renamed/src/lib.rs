@@ -1,0 +1,2 @@
+//! Tests of zil used through a renamed dependency (`maps`); see
+//! `tests/renamed.rs`.
