@@ -9,14 +9,16 @@
 //! counts. The sources compile as four unity units (see `Unit`) of about
 //! the same compile time: the front end (the parser and the token buffer),
 //! the key and literal reading, the rest of the engine, and the generator
-//! with the key hashing. The front end is compiled at -O1: it reads a
-//! table's tokens once, and -O2 would double its compile time (it is the
-//! longest unit) for a few per cent of the expansion time. The rest is
-//! compiled at -O2, above all the generator, which runs longest on large
-//! tables. The code is optimised whatever the cargo profile (a debug build
-//! must not give users a slow macro) and carries no debug information,
-//! which would only slow the build of a library that runs inside the
-//! compiler.
+//! with the key hashing. The engine's three units are compiled at -O1: they
+//! read a table's tokens once and write its expansion once, and at -O2 they
+//! take 20 to 60 % longer to compile for 6 to 8 % fewer instructions per
+//! expansion (measured on a 20 000-entry map). The generator, whose search runs longest on large tables, is
+//! compiled at -O2. The sources of a unit share one translation unit, so
+//! the names in their anonymous namespaces must not clash.
+//!
+//! The code is optimised whatever the cargo profile (a debug build must not
+//! give users a slow macro) and carries no debug information, which would
+//! only slow the build of a library that runs inside the compiler.
 
 use std::path::{Path, PathBuf};
 use std::sync::Mutex;
@@ -57,12 +59,12 @@ fn main() {
         },
         Unit {
             name: "keys",
-            opt_level: 2,
+            opt_level: 1,
             sources: keys,
         },
         Unit {
             name: "engine",
-            opt_level: 2,
+            opt_level: 1,
             sources: rest,
         },
         Unit {

@@ -11,7 +11,8 @@ cargo and all it ran. The load average is read before every build, since
 the machine may be shared.
 
     python3 bench/cold_build/cold_build.py [--rounds N] [--scratch DIR]
-        [--repo CHECKOUT] [--only zil,frozen,quickphf] [--cores all,2] [--timings]
+        [--repo CHECKOUT] [--also NAME=CHECKOUT]... [--only zil,frozen,quickphf]
+        [--cores all,2] [--timings]
 
 The peers' lockfile is generated the first time; check it before the
 first build (`--lock-only` stops after writing it). `--timings` builds the
@@ -103,10 +104,13 @@ def quickphf_crate(words, repo):
 CONTENDERS = {"zil": zil_crate, "frozen": frozen_crate, "quickphf": quickphf_crate}
 
 
-def write_crates(scratch, names, repo):
+def write_crates(scratch, names, repo, others):
     words = keys()
     for name in names:
-        cargo, main, build = CONTENDERS[name](words, repo)
+        if name in others:
+            cargo, main, build = zil_crate(words, others[name])
+        else:
+            cargo, main, build = CONTENDERS[name](words, repo)
         crate = scratch / name
         (crate / "src").mkdir(parents=True, exist_ok=True)
         (crate / "Cargo.toml").write_text(cargo)
@@ -150,13 +154,25 @@ def main():
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--scratch", type=Path, default=Path("/tmp/zil-cold-build"))
     parser.add_argument("--repo", type=Path, default=REPO, help="the zil checkout to build (default: this one)")
+    parser.add_argument(
+        "--also",
+        action="append",
+        default=[],
+        metavar="NAME=CHECKOUT",
+        help="one more zil contender, built from another checkout (an earlier state, a variant)",
+    )
     parser.add_argument("--only", default="zil,frozen,quickphf")
     parser.add_argument("--cores", default="all,2", help="all, 2, or both (all,2)")
     parser.add_argument("--lock-only", action="store_true")
     parser.add_argument("--timings", action="store_true")
     args = parser.parse_args()
     names = args.only.split(",")
-    write_crates(args.scratch, names, args.repo.resolve())
+    others = {}
+    for also in args.also:
+        name, checkout = also.split("=", 1)
+        others[name] = Path(checkout).resolve()
+        names.append(name)
+    write_crates(args.scratch, names, args.repo.resolve(), others)
     if args.lock_only:
         print(f"lockfiles written under {args.scratch}")
         return
@@ -175,13 +191,17 @@ def main():
             f"{name:8} cores={cores:3} wall {statistics.median(walls):6.2f} s  "
             f"cpu {statistics.median(cpus):6.2f} s  load {min(loads):4.1f}-{max(loads):4.1f}"
         )
-    if "zil" in names and "frozen" in names:
-        for cores in args.cores.split(","):
-            zil = results[("zil", cores)]
-            frozen = results[("frozen", cores)]
-            wall = statistics.median(z[0] / f[0] for z, f in zip(zil, frozen))
-            cpu = statistics.median(z[1] / f[1] for z, f in zip(zil, frozen))
-            print(f"zil / frozen-collections, cores={cores}: wall {wall:.2f}x, cpu {cpu:.2f}x (median of per-round ratios)")
+    if "frozen" in names:
+        for name in [n for n in names if n == "zil" or n in others]:
+            for cores in args.cores.split(","):
+                zil = results[(name, cores)]
+                frozen = results[("frozen", cores)]
+                wall = statistics.median(z[0] / f[0] for z, f in zip(zil, frozen))
+                cpu = statistics.median(z[1] / f[1] for z, f in zip(zil, frozen))
+                print(
+                    f"{name} / frozen-collections, cores={cores}: wall {wall:.2f}x, cpu {cpu:.2f}x "
+                    "(median of the rounds' ratios)"
+                )
     if args.timings:
         crate = args.scratch / "zil"
         shutil.rmtree(crate / "target", ignore_errors=True)
