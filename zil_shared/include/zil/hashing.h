@@ -149,7 +149,7 @@ class LittleEndianWrites {
  private:
   Derived& self() { return static_cast<Derived&>(*this); }
   void write_le(std::uint64_t v, unsigned size) {
-    std::uint8_t bytes[8];
+    std::uint8_t bytes[8] = {};
     for (unsigned i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(v >> (8 * i));
     self().write(bytes, size);
   }
