@@ -290,6 +290,23 @@ TEST(Build, TakesAnyRangeAndEmptyOnes) {
   EXPECT_FALSE(empty->contains(""));
 }
 
+// Keys and values are copied as their ranges' element types, also where
+// `*it` is a proxy into the range (std::vector<bool> in libc++).
+static_assert(std::is_same_v<decltype(zil::table::build_map(std::declval<std::vector<bool>>(),
+                                                            std::declval<std::vector<bool>>())),
+                             zil::table::BuildResult<zil::table::OwnedMap<bool, bool>>>);
+
+TEST(Build, CopiesBoolValuesAndKeys) {
+  auto keys = std::make_unique<std::vector<bool>>(std::vector<bool>{true, false});
+  auto values = std::make_unique<std::vector<bool>>(std::vector<bool>{false, true});
+  const auto map = zil::table::build_map(*keys, *values);
+  keys.reset();
+  values.reset();
+  ASSERT_TRUE(map.ok());
+  EXPECT_FALSE(map->at(true));
+  EXPECT_TRUE(map->at(false));
+}
+
 // The table owns its keys: the input may go, and the table may move.
 TEST(Build, OwnsItsKeysAndMoves) {
   auto keys = std::make_unique<std::vector<std::string>>();

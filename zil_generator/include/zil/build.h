@@ -112,6 +112,17 @@ using stored_key_t = std::conditional_t<std::is_convertible_v<const Key&, std::s
                                             !std::is_same_v<std::decay_t<Key>, Bytes>,
                                         std::string_view, std::decay_t<Key>>;
 
+// The element type of a range: its iterator's value_type, not the type of
+// `*it`, which for a std::vector<bool> of libc++ is a proxy that refers back
+// into the caller's vector.
+template <class Range>
+using element_of = std::remove_cv_t<
+    typename std::iterator_traits<decltype(std::begin(std::declval<const Range&>()))>::value_type>;
+template <class Keys>
+using key_of_range = stored_key_t<element_of<Keys>>;
+template <class Values>
+using value_of_range = element_of<Values>;
+
 // The items of an owned table, contiguous (std::vector<bool> is not).
 template <class Item>
 struct ItemArray {
@@ -331,8 +342,8 @@ namespace internal {
 
 template <class Table, bool kOrdered, class Keys, class Values>
 BuildResult<Table> build_map_table(const Keys& keys, const Values& values) {
-  using K = stored_key_t<decltype(*std::begin(keys))>;
-  using V = std::decay_t<decltype(*std::begin(values))>;
+  using K = key_of_range<Keys>;
+  using V = value_of_range<Values>;
   BuildResult<Table> result;
   const std::size_t n = count_of(keys);
   const std::size_t m = count_of(values);
@@ -355,7 +366,7 @@ BuildResult<Table> build_map_table(const Keys& keys, const Values& values) {
 
 template <class Table, bool kOrdered, class Keys>
 BuildResult<Table> build_set_table(const Keys& keys) {
-  using K = stored_key_t<decltype(*std::begin(keys))>;
+  using K = key_of_range<Keys>;
   BuildResult<Table> result;
   Storage<K> storage;
   std::vector<K> stored = stored_keys<K>(keys, storage.stored_text);
@@ -365,11 +376,6 @@ BuildResult<Table> build_set_table(const Keys& keys) {
   result.table.emplace(std::move(storage), state->key);
   return result;
 }
-
-template <class Keys>
-using key_of_range = stored_key_t<decltype(*std::begin(std::declval<const Keys&>()))>;
-template <class Values>
-using value_of_range = std::decay_t<decltype(*std::begin(std::declval<const Values&>()))>;
 
 }  // namespace internal
 
