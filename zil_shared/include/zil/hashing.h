@@ -18,9 +18,9 @@
 //
 // ZIL_ALWAYS_INLINE: inlined into every lookup whatever the compiler's
 // judgement of its size. Out of line, a lookup neither learns a fixed-width
-// key's length nor keeps the hash state in registers; clang -O2 left the
-// lookup's hash, its finish and the key comparison out of line and took
-// nearly twice as long.
+// key's length nor keeps the hash state in registers. clang -O2 left a
+// lookup's find, its hash, the hash's finish and the key comparison out of
+// line, and took 1.5 to 1.7 times as long over 1 000 text keys.
 #if defined(__GNUC__) || defined(__clang__)
 #define ZIL_ALWAYS_INLINE [[gnu::always_inline]] inline
 #elif defined(_MSC_VER)
