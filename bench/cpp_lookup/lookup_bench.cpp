@@ -233,10 +233,9 @@ std::vector<Contender> contenders() {
   return all;
 }
 
-}  // namespace
-
-// Names read keys/stream/contender, e.g. 1000/mixed/zil_constexpr.
-int main(int argc, char** argv) {
+// Registers every contender for every key set and stream; names read
+// keys/stream/contender, e.g. 1000/mixed/zil_constexpr.
+bool register_all() {
   static const std::vector<Contender> all = contenders();
   for (const std::size_t size : {std::size_t{1000}, std::size_t{100000}}) {
     for (const Stream stream : kStreams) {
@@ -250,9 +249,11 @@ int main(int argc, char** argv) {
       }
     }
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return true;
 }
+
+[[maybe_unused]] const bool kRegistered = register_all();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -446,7 +446,8 @@ class TableBase {
   constexpr const_iterator begin() const { return items_; }
   constexpr const_iterator end() const { return items_ + size_; }
 
-  // The item whose key equals `probe`, or end().
+  // The item whose key equals `probe`, or end(); end() too for an integer
+  // probe outside the key type's range, which equals no key.
   ZIL_ALWAYS_INLINE constexpr const_iterator find(const probe_type& probe) const {
     if (size_ == 0 || !Traits::fits(probe)) return end();
     const K key = Traits::key(probe);
