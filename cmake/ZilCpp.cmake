@@ -19,6 +19,16 @@ if(ZIL_BUILD_TESTS)
     ZIL_DATA_DIR="${fixtures}" ZIL_VECTORS="${PROJECT_SOURCE_DIR}/zil/tests/data/hash_vectors.txt"
     ZIL_WORK_DIR="${CMAKE_CURRENT_BINARY_DIR}/zil_table_work")
   gtest_discover_tests(zil_table_tests)
+
+  # The headers in a build without exceptions (GCC and clang: -fno-exceptions):
+  # they compile, and `at` on a missing key still stops, with std::abort.
+  if(NOT MSVC)
+    add_executable(zil_table_no_exceptions_tests tools/tests/no_exceptions_test.cpp)
+    target_link_libraries(zil_table_no_exceptions_tests PRIVATE zil::generator GTest::gtest
+      GTest::gtest_main)
+    target_compile_options(zil_table_no_exceptions_tests PRIVATE -fno-exceptions)
+    gtest_discover_tests(zil_table_no_exceptions_tests)
+  endif()
 endif()
 
 # The example and the benchmark are zil's own: not built when zil is a part

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "hash_vector_file.h"
@@ -76,6 +79,153 @@ static_assert(probe_of(std::int16_t{-1}, 7) == probe_of(std::string_view("\xff\x
 static_assert(probe_of(std::int64_t{-1}, 7) == probe_of(~std::uint64_t{0}, 7));
 static_assert(probe_of(zil::I128{{~0ull, ~0ull}}, 7) == probe_of(zil::U128{~0ull, ~0ull}, 7));
 static_assert(probe_of(zil::U128{1, 0}, 7) != probe_of(zil::U128{0, 1}, 7));
+
+// Every standard integer type hashes by its width and signedness alone, as
+// the fixed-width type of that width does; `char`, `signed char` and
+// `unsigned char` as their byte, whatever the signedness of `char`; the wide
+// character types as a four-byte code, like char32_t.
+static_assert(probe_of(-5LL, 7) == probe_of(std::int64_t{-5}, 7));
+static_assert(probe_of(5ULL, 7) == probe_of(std::uint64_t{5}, 7));
+static_assert(probe_of(-5L, 7) ==
+              (sizeof(long) == 8 ? probe_of(std::int64_t{-5}, 7) : probe_of(std::int32_t{-5}, 7)));
+static_assert(probe_of(5UL, 7) ==
+              (sizeof(long) == 8 ? probe_of(std::uint64_t{5}, 7) : probe_of(std::uint32_t{5}, 7)));
+static_assert(probe_of(-5, 7) == probe_of(std::int32_t{-5}, 7));
+static_assert(probe_of(5U, 7) == probe_of(std::uint32_t{5}, 7));
+static_assert(probe_of(short{-5}, 7) == probe_of(std::int16_t{-5}, 7));
+static_assert(probe_of(static_cast<unsigned short>(5), 7) == probe_of(std::uint16_t{5}, 7));
+static_assert(probe_of('a', 7) == probe_of(std::uint8_t{0x61}, 7));
+static_assert(probe_of('\xff', 7) == probe_of(std::uint8_t{0xFF}, 7));
+static_assert(probe_of(static_cast<signed char>(-1), 7) == probe_of(std::uint8_t{0xFF}, 7));
+static_assert(probe_of(static_cast<unsigned char>(0xFF), 7) == probe_of(std::int8_t{-1}, 7));
+static_assert(probe_of(u'\u00e9', 7) == probe_of(U'\u00e9', 7));
+static_assert(probe_of(L'\u00e9', 7) == probe_of(U'\u00e9', 7));
+static_assert(probe_of(u'\uffff', 7) == probe_of(std::uint32_t{0xFFFF}, 7));
+#ifdef __cpp_char8_t
+static_assert(probe_of(u8'a', 7) == probe_of(std::uint8_t{0x61}, 7));
+#endif
+
+// A table of one key puts every probe in its one slot, whatever the hash:
+// only the range check and the comparison decide. A probe outside the key
+// type's range would convert to a value of it (256 to the std::uint8_t 0,
+// -1 to the std::uint32_t 4294967295); it is absent instead.
+constexpr Disp kOneDisp[] = {{0, 0}};
+constexpr std::uint8_t kZeroU8[] = {0};
+constexpr std::uint32_t kMaxU32[] = {4294967295u};
+constexpr zil::table::Set<std::uint8_t> kU8Zero(kFirstKey, kOneDisp, kZeroU8);
+constexpr zil::table::Set<std::uint32_t> kU32Max(kFirstKey, kOneDisp, kMaxU32);
+static_assert(kU8Zero.contains(0) && kU8Zero.contains(0LL) && !kU8Zero.contains(256));
+static_assert(kU32Max.contains(4294967295LL) && !kU32Max.contains(-1));
+static_assert(kU8Zero.find(256) == kU8Zero.end() && kU8Zero.find(-256) == kU8Zero.end());
+
+template <class T, class P, class = void>
+struct CanProbe : std::false_type {};
+template <class T, class P>
+struct CanProbe<T, P, std::void_t<decltype(std::declval<const T&>().contains(std::declval<P>()))>>
+    : std::true_type {};
+// Floating-point probes do not compile (2.5 would look up 2); integers of
+// every type, 128-bit ones included, and unscoped enumerations do.
+enum Unscoped { kZero };
+enum class Scoped { kZero };
+static_assert(!CanProbe<zil::table::Set<std::uint8_t>, double>::value);
+static_assert(!CanProbe<zil::table::Map<int, int>, float>::value);
+static_assert(CanProbe<zil::table::Set<std::uint8_t>, zil::U128>::value);
+static_assert(CanProbe<zil::table::Set<zil::I128>, unsigned char>::value);
+static_assert(kU8Zero.contains(kZero) && !CanProbe<zil::table::Set<std::uint8_t>, Scoped>::value);
+
+template <class K, class P>
+bool one_key_contains(K key, P probe) {
+  const K keys[] = {key};
+  return zil::table::Set<K>(kFirstKey, kOneDisp, keys).contains(probe);
+}
+
+zil::I128 i128_of(long long v) {
+  return zil::I128{{static_cast<std::uint64_t>(v), v < 0 ? ~0ull : 0}};
+}
+
+// Both ends of K's range, probed from a wider type: the ends themselves are
+// found, one past them is not, in the one-key table of the value that the
+// probe one past would convert to (max for min - 1, min for max + 1).
+template <class K, class Low, class High>
+void expect_range_ends(K min, K max, Low at_min, Low below_min, High at_max, High above_max) {
+  SCOPED_TRACE(typeid(K).name());
+  EXPECT_TRUE(one_key_contains(min, at_min));
+  EXPECT_TRUE(one_key_contains(max, at_max));
+  EXPECT_FALSE(one_key_contains(max, below_min));
+  EXPECT_FALSE(one_key_contains(min, above_max));
+  // The same through at() and find() of a map.
+  const zil::table::Entry<K, int> entries[] = {{min, 1}};
+  const zil::table::Map<K, int> map(kFirstKey, kOneDisp, entries);
+  EXPECT_EQ(map.at(at_min), 1);
+  EXPECT_EQ(map.find(above_max), map.end());
+  EXPECT_THROW(map.at(above_max), std::out_of_range);
+}
+
+// Every integer type of up to 64 bits, by its limits.
+template <class K>
+void expect_range_ends() {
+  using Limits = std::numeric_limits<K>;
+  const K min = Limits::min(), max = Limits::max();
+  if constexpr (sizeof(K) < 8) {
+    const long long low = static_cast<long long>(min), high = static_cast<long long>(max);
+    expect_range_ends(min, max, low, low - 1, high, high + 1);
+  } else if constexpr (std::is_signed_v<K>) {
+    // min - 1 and max + 1 need 65 bits: an I128 below, an unsigned above.
+    const zil::I128 low = i128_of(static_cast<long long>(min));
+    const zil::I128 below{{low.bits.lo - 1, low.bits.hi}};
+    const unsigned long long high = static_cast<unsigned long long>(max);
+    expect_range_ends(min, max, low, below, high, high + 1);
+  } else {
+    expect_range_ends(min, max, 0, -1, zil::U128{~0ull, 0}, zil::U128{0, 1});
+  }
+}
+
+TEST(Table, ProbesOutsideTheKeyTypesRangeAreAbsent) {
+  expect_range_ends<std::int8_t>();
+  expect_range_ends<std::uint8_t>();
+  expect_range_ends<std::int16_t>();
+  expect_range_ends<std::uint16_t>();
+  expect_range_ends<std::int32_t>();
+  expect_range_ends<std::uint32_t>();
+  expect_range_ends<std::int64_t>();
+  expect_range_ends<std::uint64_t>();
+  expect_range_ends<char>();
+  expect_range_ends<signed char>();
+  expect_range_ends<unsigned char>();
+  expect_range_ends<short>();
+  expect_range_ends<unsigned short>();
+  expect_range_ends<int>();
+  expect_range_ends<unsigned>();
+  expect_range_ends<long>();
+  expect_range_ends<unsigned long>();
+  expect_range_ends<long long>();
+  expect_range_ends<unsigned long long>();
+  expect_range_ends<wchar_t>();
+  expect_range_ends<char16_t>();
+  expect_range_ends<char32_t>();
+  expect_range_ends<bool>();
+  // 128 bits: U128 has no value below 0 (an I128 or int -1 would be its
+  // maximum), I128 none above 2^127 - 1 (a U128 2^127 would be its minimum).
+  const zil::U128 u_max{~0ull, ~0ull};
+  EXPECT_FALSE(one_key_contains(u_max, i128_of(-1)));
+  EXPECT_FALSE(one_key_contains(u_max, -1));
+  EXPECT_TRUE(one_key_contains(u_max, u_max));
+  EXPECT_TRUE(one_key_contains(zil::U128{5, 0}, 5));
+  EXPECT_TRUE(one_key_contains(zil::U128{~0ull, 0}, ~0ull));
+  EXPECT_TRUE(one_key_contains(zil::U128{0, 1u << 31}, zil::I128{{0, 1u << 31}}));
+  const zil::I128 i_min{{0, 1ull << 63}}, i_max{{~0ull, ~0ull >> 1}};
+  EXPECT_FALSE(one_key_contains(i_min, zil::U128{0, 1ull << 63}));
+  EXPECT_TRUE(one_key_contains(i_max, zil::U128{~0ull, ~0ull >> 1}));
+  EXPECT_TRUE(one_key_contains(i128_of(-1), -1));
+  EXPECT_TRUE(one_key_contains(i128_of(-1), static_cast<signed char>(-1)));
+  EXPECT_FALSE(one_key_contains(i128_of(-1), ~0ull));
+  EXPECT_TRUE(one_key_contains(zil::I128{{~0ull, 0}}, ~0ull));
+  // And 128-bit probes into a 64-bit table.
+  EXPECT_FALSE(one_key_contains(std::uint64_t{0}, zil::U128{0, 1}));
+  EXPECT_TRUE(one_key_contains(std::uint64_t{7}, zil::U128{7, 0}));
+  EXPECT_FALSE(one_key_contains(std::int64_t{-1}, zil::U128{~0ull, ~0ull}));
+  EXPECT_TRUE(one_key_contains(std::int64_t{-1}, i128_of(-1)));
+}
 
 template <class Table>
 std::vector<std::string> keys_in_order(const Table& table) {

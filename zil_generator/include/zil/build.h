@@ -12,9 +12,14 @@
 //
 // Text keys (anything that converts to std::string_view) are copied into
 // the table, which looks them up as std::string_view; zil::table::Bytes
-// keys are copied too. Integer, char32_t, bool and 128-bit keys are stored
-// as they are. For the same keys in the same order the hash state is the one
-// that zil-expand --data and the Rust macros give.
+// keys are copied too. Integer, character, bool and 128-bit keys are stored
+// as they are, and hash as zil/table.h says. For the same keys in the same
+// order the hash state is the one that zil-expand --data and the Rust macros
+// give.
+//
+// A failed build holds no table: `built.error.message()` says why, naming
+// the keys' positions, and `*built` or `built->` on it throws
+// std::logic_error (std::abort without exceptions).
 #ifndef ZIL_BUILD_H
 #define ZIL_BUILD_H
 
@@ -23,6 +28,8 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -44,10 +51,10 @@ enum class BuildFailure {
   // Two keys are equal: `second` repeats `first` (positions in the input,
   // `first` < `second`; the first key equal to an earlier one).
   DuplicateKey,
-  // The key and value ranges differ in length.
+  // The key and value ranges differ in length: `first` keys, `second` values.
   LengthMismatch,
   // The generator gave up (not known to happen for distinct keys), or there
-  // are 2^32 keys or more.
+  // are 2^32 keys or more; `first` is the number of keys.
   Unsolved,
 };
 
@@ -55,17 +62,45 @@ struct BuildError {
   BuildFailure failure = BuildFailure::Unsolved;
   std::size_t first = 0;
   std::size_t second = 0;
+
+  // What went wrong, in words, with the positions of the keys at fault
+  // (counted from 0, as the input ranges are).
+  std::string message() const {
+    const std::string a = std::to_string(first), b = std::to_string(second);
+    switch (failure) {
+      case BuildFailure::DuplicateKey:
+        return "duplicate key: the key at position " + b + " repeats the key at position " + a;
+      case BuildFailure::LengthMismatch:
+        if (first > second)
+          return "length mismatch: " + a + " keys but " + b + " values; the keys from position " +
+                 b + " on have no value";
+        return "length mismatch: " + a + " keys but " + b + " values; the values from position " +
+               a + " on have no key";
+      case BuildFailure::Unsolved:
+        break;
+    }
+    return "unsolved: no hash state found for " + a + " keys";
+  }
 };
 
-// The table, or why there is none.
+// The table, or why there is none. `*` and `->` give the table; on a failed
+// build, which has none, they throw std::logic_error (std::abort without
+// exceptions) rather than read an empty std::optional.
 template <class T>
 struct BuildResult {
   std::optional<T> table;
   BuildError error;
 
   bool ok() const { return table.has_value(); }
-  const T& operator*() const { return *table; }
-  const T* operator->() const { return &*table; }
+  const T& operator*() const { return checked(); }
+  const T* operator->() const { return &checked(); }
+
+ private:
+  const T& checked() const {
+    if (!table)
+      internal::fail<std::logic_error>("zil::table: the build failed; see error.message()");
+    return *table;
+  }
 };
 
 namespace internal {
@@ -76,6 +111,17 @@ template <class Key>
 using stored_key_t = std::conditional_t<std::is_convertible_v<const Key&, std::string_view> &&
                                             !std::is_same_v<std::decay_t<Key>, Bytes>,
                                         std::string_view, std::decay_t<Key>>;
+
+// The element type of a range: its iterator's value_type, not the type of
+// `*it`, which for a std::vector<bool> of libc++ is a proxy that refers back
+// into the caller's vector.
+template <class Range>
+using element_of = std::remove_cv_t<
+    typename std::iterator_traits<decltype(std::begin(std::declval<const Range&>()))>::value_type>;
+template <class Keys>
+using key_of_range = stored_key_t<element_of<Keys>>;
+template <class Values>
+using value_of_range = element_of<Values>;
 
 // The items of an owned table, contiguous (std::vector<bool> is not).
 template <class Item>
@@ -104,7 +150,6 @@ struct ItemArray<bool> {
 // view still points at the right places.
 template <class Item>
 struct Storage {
-  // Named apart from the view's members, which an owned table also has.
   std::vector<char> stored_text;  // the bytes of every text or byte string key, back to back
   std::vector<Disp> stored_disps;
   std::vector<std::uint32_t> stored_idxs;
@@ -137,6 +182,45 @@ std::vector<K> stored_keys(const Keys& keys, std::vector<char>& text) {
   return stored;
 }
 
+// The hash input of an integer, character or bool key, as KeyTraits makes
+// it (`width` bytes of `bytes`, least significant first): what the generator
+// hashes for such keys, so that a table and its lookups agree whatever the
+// key type's name.
+struct IntegerInput {
+  std::uint64_t bytes = 0;
+  unsigned width = 0;
+};
+
+template <class H>
+void zil_hash(IntegerInput v, H& h) {
+  switch (v.width) {
+    case 1:
+      h.write_u8(static_cast<std::uint8_t>(v.bytes));
+      return;
+    case 2:
+      h.write_u16(static_cast<std::uint16_t>(v.bytes));
+      return;
+    case 4:
+      h.write_u32(static_cast<std::uint32_t>(v.bytes));
+      return;
+    default:
+      h.write_u64(v.bytes);
+  }
+}
+
+template <class K>
+GenerateResult generate(const std::vector<K>& keys) {
+  if constexpr (std::is_integral_v<K>) {
+    std::vector<IntegerInput> inputs;
+    inputs.reserve(keys.size());
+    for (const K k : keys)
+      inputs.push_back(IntegerInput{KeyTraits<K>::input(k), KeyTraits<K>::kWidth});
+    return generate_hash(inputs);
+  } else {
+    return generate_hash(keys);
+  }
+}
+
 template <class Range>
 std::size_t count_of(const Range& range) {
   return static_cast<std::size_t>(std::distance(std::begin(range), std::end(range)));
@@ -146,16 +230,16 @@ std::size_t count_of(const Range& range) {
 template <class K>
 std::optional<HashState> solve(const std::vector<K>& keys, BuildError& error) {
   if (keys.size() >= (std::size_t{1} << 32) - 1) {
-    error = BuildError{BuildFailure::Unsolved, 0, 0};
+    error = BuildError{BuildFailure::Unsolved, keys.size(), 0};
     return std::nullopt;
   }
-  GenerateResult result = generate_hash(keys);
+  GenerateResult result = generate(keys);
   if (result.ok()) return std::move(result.state);
   // Within one key type equal hash input means equal keys.
   if (result.error.failure == GenerateFailure::IdenticalHashInput)
     error = BuildError{BuildFailure::DuplicateKey, result.error.first, result.error.second};
   else
-    error = BuildError{BuildFailure::Unsolved, 0, 0};
+    error = BuildError{BuildFailure::Unsolved, keys.size(), 0};
   return std::nullopt;
 }
 
@@ -177,22 +261,57 @@ void place(Storage<Item>& storage, std::vector<Item> items, const HashState& sta
 
 }  // namespace internal
 
-// An owning table: the arrays and the view over them (every member of the
-// view: find, contains, at, size, empty, iteration). Move-only, since the
-// view points into the arrays it owns.
+// An owning table: the arrays and the view over them, with every member of
+// the view (find, contains, at, size, empty, iteration, the hash state).
+// Move-only, since the view points into the arrays it owns. It holds the
+// view rather than deriving from it, so that it does not slice into a view
+// that outlives it: `Map<K, V> m = owned;` does not compile, and the view
+// is taken explicitly, with view(), for as long as the owner lives.
 template <class View, class Item>
-class Owned : private internal::Storage<Item>, public View {
+class Owned {
  public:
-  Owned(internal::Storage<Item>&& storage, std::uint64_t key)
-      : internal::Storage<Item>(std::move(storage)), View(make_view(*this, key)) {}
+  using key_type = typename View::key_type;
+  using probe_type = typename View::probe_type;
+  using value_type = typename View::value_type;
+  using size_type = typename View::size_type;
+  using const_iterator = typename View::const_iterator;
+  using iterator = const_iterator;
 
-  Owned(Owned&&) noexcept = default;
-  Owned& operator=(Owned&&) noexcept = default;
+  Owned(internal::Storage<Item>&& storage, std::uint64_t key)
+      : storage_(std::move(storage)), view_(make_view(storage_, key)) {}
+
+  // A moved vector hands its buffer over, so the view moves with the
+  // arrays; the table moved from is left empty, not viewing the arrays it
+  // no longer owns.
+  Owned(Owned&& other) noexcept
+      : storage_(std::move(other.storage_)), view_(std::exchange(other.view_, View())) {}
+  Owned& operator=(Owned&& other) noexcept {
+    if (this != &other) {
+      storage_ = std::move(other.storage_);
+      view_ = std::exchange(other.view_, View());
+    }
+    return *this;
+  }
   Owned(const Owned&) = delete;
   Owned& operator=(const Owned&) = delete;
 
-  // The constexpr-shaped view itself, valid while this table lives.
-  const View& view() const { return *this; }
+  // The constexpr-shaped view itself, valid while this table lives; not
+  // of a temporary, whose view would dangle at once.
+  const View& view() const& { return view_; }
+  const View& view() const&& = delete;
+
+  std::size_t size() const { return view_.size(); }
+  bool empty() const { return view_.empty(); }
+  const_iterator begin() const { return view_.begin(); }
+  const_iterator end() const { return view_.end(); }
+  ZIL_ALWAYS_INLINE const_iterator find(const probe_type& probe) const { return view_.find(probe); }
+  ZIL_ALWAYS_INLINE bool contains(const probe_type& probe) const { return view_.contains(probe); }
+  decltype(auto) at(const probe_type& probe) const { return view_.at(probe); }
+
+  std::uint64_t hash_key() const { return view_.hash_key(); }
+  const Disp* disps() const { return view_.disps(); }
+  std::size_t disp_count() const { return view_.disp_count(); }
+  const std::uint32_t* idxs() const { return view_.idxs(); }
 
  private:
   static View make_view(const internal::Storage<Item>& s, std::uint64_t key) {
@@ -205,6 +324,9 @@ class Owned : private internal::Storage<Item>, public View {
                   s.stored_items.size());
     }
   }
+
+  internal::Storage<Item> storage_;
+  View view_;
 };
 
 template <class K, class V>
@@ -220,8 +342,8 @@ namespace internal {
 
 template <class Table, bool kOrdered, class Keys, class Values>
 BuildResult<Table> build_map_table(const Keys& keys, const Values& values) {
-  using K = stored_key_t<decltype(*std::begin(keys))>;
-  using V = std::decay_t<decltype(*std::begin(values))>;
+  using K = key_of_range<Keys>;
+  using V = value_of_range<Values>;
   BuildResult<Table> result;
   const std::size_t n = count_of(keys);
   const std::size_t m = count_of(values);
@@ -244,7 +366,7 @@ BuildResult<Table> build_map_table(const Keys& keys, const Values& values) {
 
 template <class Table, bool kOrdered, class Keys>
 BuildResult<Table> build_set_table(const Keys& keys) {
-  using K = stored_key_t<decltype(*std::begin(keys))>;
+  using K = key_of_range<Keys>;
   BuildResult<Table> result;
   Storage<K> storage;
   std::vector<K> stored = stored_keys<K>(keys, storage.stored_text);
@@ -254,11 +376,6 @@ BuildResult<Table> build_set_table(const Keys& keys) {
   result.table.emplace(std::move(storage), state->key);
   return result;
 }
-
-template <class Keys>
-using key_of_range = stored_key_t<decltype(*std::begin(std::declval<const Keys&>()))>;
-template <class Values>
-using value_of_range = std::decay_t<decltype(*std::begin(std::declval<const Values&>()))>;
 
 }  // namespace internal
 

@@ -14,15 +14,31 @@
 #include <string_view>
 #include <vector>
 
-// Inlined into every lookup whatever the compiler's judgement of its size:
-// out of line, a lookup neither learns a fixed-width key's length nor keeps
-// the hash state in registers.
+// Configuration and compiler detection for zil's headers, in one place.
+//
+// ZIL_ALWAYS_INLINE: inlined into every lookup whatever the compiler's
+// judgement of its size. Out of line, a lookup neither learns a fixed-width
+// key's length nor keeps the hash state in registers. clang -O2 left a
+// lookup's find, its hash, the hash's finish and the key comparison out of
+// line, and took 1.5 to 1.7 times as long over 1 000 text keys.
 #if defined(__GNUC__) || defined(__clang__)
 #define ZIL_ALWAYS_INLINE [[gnu::always_inline]] inline
 #elif defined(_MSC_VER)
 #define ZIL_ALWAYS_INLINE __forceinline
 #else
 #define ZIL_ALWAYS_INLINE inline
+#endif
+
+// ZIL_HAS_EXCEPTIONS: 1 when the build has C++ exceptions, 0 under
+// -fno-exceptions (GCC, clang) or without /EHsc (MSVC). Without them, what
+// would throw (`at` on a missing key, say) calls std::abort instead. Define
+// it before including a zil header to choose.
+#ifndef ZIL_HAS_EXCEPTIONS
+#if defined(__cpp_exceptions) || defined(_CPPUNWIND)
+#define ZIL_HAS_EXCEPTIONS 1
+#else
+#define ZIL_HAS_EXCEPTIONS 0
+#endif
 #endif
 
 namespace zil {
@@ -73,13 +89,13 @@ constexpr std::uint64_t byte_at(const Byte* p, std::size_t i) {
 // string views in constant expressions, where no cast to bytes is allowed.
 // Written out byte by byte, not as a loop, so that compilers see one load.
 template <class Byte>
-constexpr std::uint64_t load_le64(const Byte* p) {
+ZIL_ALWAYS_INLINE constexpr std::uint64_t load_le64(const Byte* p) {
   return byte_at(p, 0) | byte_at(p, 1) << 8 | byte_at(p, 2) << 16 | byte_at(p, 3) << 24 |
          byte_at(p, 4) << 32 | byte_at(p, 5) << 40 | byte_at(p, 6) << 48 | byte_at(p, 7) << 56;
 }
 
 template <class Byte>
-constexpr std::uint64_t load_le32(const Byte* p) {
+ZIL_ALWAYS_INLINE constexpr std::uint64_t load_le32(const Byte* p) {
   return byte_at(p, 0) | byte_at(p, 1) << 8 | byte_at(p, 2) << 16 | byte_at(p, 3) << 24;
 }
 
@@ -90,12 +106,12 @@ struct SipState {
 
   // The initial words are the SipHash constants "somepseudorandomlygeneratedbytes";
   // in 128-bit mode v1 additionally has 0xEE XORed in.
-  static constexpr SipState keyed(std::uint64_t k0, std::uint64_t k1) {
+  ZIL_ALWAYS_INLINE static constexpr SipState keyed(std::uint64_t k0, std::uint64_t k1) {
     return SipState{k0 ^ 0x736F6D6570736575ULL, k1 ^ 0x646F72616E646F83ULL,
                     k0 ^ 0x6C7967656E657261ULL, k1 ^ 0x7465646279746573ULL};
   }
 
-  constexpr void round() {
+  ZIL_ALWAYS_INLINE constexpr void round() {
     v0 += v1;
     v1 = rotl64(v1, 13);
     v1 ^= v0;
@@ -113,13 +129,13 @@ struct SipState {
   }
 
   // One compression round per message word: the "1" of SipHash-1-3.
-  constexpr void compress(std::uint64_t m) {
+  ZIL_ALWAYS_INLINE constexpr void compress(std::uint64_t m) {
     v3 ^= m;
     round();
     v0 ^= m;
   }
 
-  constexpr std::uint64_t finalize_word() {
+  ZIL_ALWAYS_INLINE constexpr std::uint64_t finalize_word() {
     round();
     round();
     round();
@@ -269,7 +285,7 @@ Hashes hash(const T& value, std::uint64_t key) {
 
 // The last word `last` (the remaining bytes and the length modulo 256 in
 // its top byte) compressed and the three words cut from the digest.
-constexpr Hashes finish_hashes(internal::SipState s, std::uint64_t last) {
+ZIL_ALWAYS_INLINE constexpr Hashes finish_hashes(internal::SipState s, std::uint64_t last) {
   s.compress(last);
   s.v2 ^= 0xEE;
   const std::uint64_t h1 = s.finalize_word();
@@ -308,7 +324,8 @@ ZIL_ALWAYS_INLINE constexpr Hashes hash_bytes(const Byte* data, std::size_t size
 
 // The hash words of an input of `size` bytes, 0 to 8, held least significant
 // byte first in `bytes`: how integers, characters and booleans hash.
-constexpr Hashes hash_small(std::uint64_t bytes, unsigned size, std::uint64_t key) {
+ZIL_ALWAYS_INLINE constexpr Hashes hash_small(std::uint64_t bytes, unsigned size,
+                                              std::uint64_t key) {
   internal::SipState s = internal::SipState::keyed(0, key);
   if (size == 8) {
     s.compress(bytes);
@@ -318,7 +335,8 @@ constexpr Hashes hash_small(std::uint64_t bytes, unsigned size, std::uint64_t ke
 }
 
 // The hash words of a 16-byte input, low word first.
-constexpr Hashes hash_u128(std::uint64_t lo, std::uint64_t hi, std::uint64_t key) {
+ZIL_ALWAYS_INLINE constexpr Hashes hash_u128(std::uint64_t lo, std::uint64_t hi,
+                                             std::uint64_t key) {
   internal::SipState s = internal::SipState::keyed(0, key);
   s.compress(lo);
   s.compress(hi);
@@ -327,8 +345,8 @@ constexpr Hashes hash_u128(std::uint64_t lo, std::uint64_t hi, std::uint64_t key
 
 // d2 + scale * d1 + offset, every step modulo 2^32. The caller reduces the
 // result to a slot.
-constexpr std::uint32_t displace(std::uint32_t scale, std::uint32_t offset, std::uint32_t d1,
-                                 std::uint32_t d2) {
+ZIL_ALWAYS_INLINE constexpr std::uint32_t displace(std::uint32_t scale, std::uint32_t offset,
+                                                   std::uint32_t d1, std::uint32_t d2) {
   return static_cast<std::uint32_t>(d2 + static_cast<std::uint32_t>(scale * d1) + offset);
 }
 

@@ -16,11 +16,35 @@
 //
 //   static_assert(keywords.contains("while"));
 //
-// Key types: std::string_view, zil::table::Bytes (byte strings), char32_t,
-// bool, the fixed-width integers and zil::U128 / zil::I128. Each key hashes
-// its payload bytes alone (text and byte strings their bytes, integers their
-// two's complement least significant byte first, char32_t its scalar value
-// as four bytes, bool one byte 0 or 1), as the Rust runtime hashes its keys.
+// Key types: std::string_view, zil::table::Bytes (byte strings), bool, every
+// integer type of 8 to 64 bits (the fixed-width ones, `int`, `long`, `long
+// long`, `short`, `signed char`, `unsigned char`, their unsigned forms), the
+// character types, and zil::U128 / zil::I128. Each key hashes its payload
+// bytes alone, as the Rust runtime hashes its keys:
+//
+//   - text and byte strings: their bytes;
+//   - integers: two's complement at the type's own width, least significant
+//     byte first. An integer type is known by its width and signedness
+//     alone, so `long long` and std::int64_t hash alike (and `long` as the
+//     64-bit integer where it has 64 bits, as the 32-bit one where it has 32);
+//   - `char`, `signed char`, `unsigned char` and `char8_t`: their one byte.
+//     Whether `char` is signed differs between platforms, but its byte does
+//     not: 'a' and '\xff' hash as the bytes 61 and FF everywhere, like the
+//     Rust u8 (or i8) keys of the same bytes;
+//   - `char32_t`, `char16_t` and `wchar_t`: the character's code as four
+//     bytes, like a Rust `char`, so a table of the same characters is the
+//     same whichever of the three holds them and whatever the width of
+//     `wchar_t` (two bytes on Windows, four elsewhere);
+//   - bool: one byte, 0 or 1.
+//
+// An integer table takes probes of any integer type (and unscoped
+// enumerations); a probe outside the key type's range is absent, never
+// converted: 256 is not in a table of std::uint8_t keys, -1 not in one of
+// std::uint32_t keys. A `char` table follows the range of `char` on the
+// platform. Floating-point probes do not compile.
+//
+// `at` on a missing key throws std::out_of_range; in a build without
+// exceptions (-fno-exceptions) it calls std::abort.
 //
 // The types live in zil::table, not in zil itself: namespace zil also holds
 // the macro engine's parsed bodies `zil::Map` and `zil::Set`, and a program
@@ -30,6 +54,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
 #include <string_view>
 #include <type_traits>
@@ -76,7 +101,7 @@ namespace internal {
 // Whether `size` bytes at `a` and `b` are equal: eight at a time, the last
 // eight overlapping, as short keys want it (a call of memcmp costs more than
 // the comparison of a key of a dozen bytes).
-constexpr bool same_bytes(const char* a, const char* b, std::size_t size) {
+ZIL_ALWAYS_INLINE constexpr bool same_bytes(const char* a, const char* b, std::size_t size) {
   if (size >= 8) {
     for (std::size_t i = 0; i + 8 < size; i += 8) {
       if (zil::internal::load_le64(a + i) != zil::internal::load_le64(b + i)) return false;
@@ -95,18 +120,171 @@ constexpr bool same_bytes(const char* a, const char* b, std::size_t size) {
 
 }  // namespace internal
 
-// How a key type hashes and compares. `probe_type` is what find() takes.
+namespace internal {
+
+// What would throw: with exceptions, throws Exception(what); without, there
+// is nothing to unwind to, and the program ends with std::abort.
+template <class Exception>
+[[noreturn]] void fail(const char* what) {
+#if ZIL_HAS_EXCEPTIONS
+  throw Exception(what);
+#else
+  (void)what;
+  std::abort();
+#endif
+}
+
+// The integer key and probe types, known by their width in bits and their
+// signedness: every integral type (bool as one bit) and U128 / I128.
+template <class T, class = void>
+struct IntegerKind {
+  static constexpr bool kInteger = false;
+};
+template <class T>
+struct IntegerKind<T, std::enable_if_t<std::is_integral_v<T>>> {
+  static constexpr bool kInteger = true;
+  static constexpr unsigned kBits = std::is_same_v<T, bool> ? 1 : 8 * sizeof(T);
+  static constexpr bool kSigned = std::is_signed_v<T>;
+};
+template <>
+struct IntegerKind<U128> {
+  static constexpr bool kInteger = true;
+  static constexpr unsigned kBits = 128;
+  static constexpr bool kSigned = false;
+};
+template <>
+struct IntegerKind<I128> {
+  static constexpr bool kInteger = true;
+  static constexpr unsigned kBits = 128;
+  static constexpr bool kSigned = true;
+};
+
+// A value of any integer type, as its two's complement in 128 bits and its
+// sign: enough to tell whether it is a value of another integer type.
+struct WideInt {
+  U128 bits;
+  bool negative = false;
+};
+
+template <class T>
+constexpr WideInt widen(T v) {
+  if constexpr (std::is_same_v<T, U128>) {
+    return WideInt{v, false};
+  } else if constexpr (std::is_same_v<T, I128>) {
+    return WideInt{v.bits, (v.bits.hi >> 63) != 0};
+  } else if constexpr (std::is_signed_v<T>) {
+    const bool negative = v < 0;
+    return WideInt{U128{static_cast<std::uint64_t>(v), negative ? ~std::uint64_t{0} : 0}, negative};
+  } else {
+    return WideInt{U128{static_cast<std::uint64_t>(v), 0}, false};
+  }
+}
+
+// Whether `w` is a value of K: its low kBits bits, extended again by K's
+// signedness, give `w` back, sign included.
+template <class K>
+constexpr bool fits(WideInt w) {
+  constexpr unsigned kBits = IntegerKind<K>::kBits;
+  constexpr bool kSigned = IntegerKind<K>::kSigned;
+  if constexpr (kBits == 128) {
+    return kSigned ? ((w.bits.hi >> 63) != 0) == w.negative : !w.negative;
+  } else {
+    constexpr std::uint64_t kMask =
+        kBits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << kBits) - 1;
+    const std::uint64_t low = w.bits.lo & kMask;
+    const bool sign = kSigned && ((low >> (kBits - 1)) & 1) != 0;
+    const std::uint64_t lo = sign ? low | ~kMask : low;
+    const std::uint64_t hi = sign ? ~std::uint64_t{0} : 0;
+    return lo == w.bits.lo && hi == w.bits.hi && sign == w.negative;
+  }
+}
+
+// The K of a `w` that fits K.
+template <class K>
+constexpr K narrow(WideInt w) {
+  if constexpr (std::is_same_v<K, U128>) {
+    return w.bits;
+  } else if constexpr (std::is_same_v<K, I128>) {
+    return I128{w.bits};
+  } else if constexpr (std::is_same_v<K, bool>) {
+    return w.bits.lo != 0;
+  } else if constexpr (std::is_signed_v<K>) {
+    // -(~x) - 1 == x, with ~x in K's positive range: no conversion of an
+    // out-of-range unsigned value to a signed type.
+    return w.negative ? static_cast<K>(-static_cast<K>(~w.bits.lo) - 1) : static_cast<K>(w.bits.lo);
+  } else {
+    return static_cast<K>(w.bits.lo);
+  }
+}
+
+// What an integer table's lookups take: a value of any integer type, and
+// whether it is a value of the key type K at all. A probe outside K's range
+// is absent from the table, never converted (256 would be a std::uint8_t 0).
+template <class K>
+class IntegerProbe {
+ public:
+  template <class P, std::enable_if_t<IntegerKind<P>::kInteger, int> = 0>
+  constexpr IntegerProbe(P probe)  // implicit, as the key type itself is
+      : fits_(fits_of(probe)), key_(key_of_probe(probe)) {}
+
+  // Unscoped enumerations probe as their values, as they would convert.
+  template <class P,
+            std::enable_if_t<std::is_enum_v<P> && std::is_convertible_v<P, long long>, int> = 0>
+  constexpr IntegerProbe(P probe) : IntegerProbe(static_cast<std::underlying_type_t<P>>(probe)) {}
+
+  // No floating-point probes: 2.5 would look up 2.
+  template <class P, std::enable_if_t<std::is_floating_point_v<P>, int> = 0>
+  IntegerProbe(P) = delete;
+
+  constexpr bool fits() const { return fits_; }
+  constexpr K key() const { return key_; }
+
+ private:
+  template <class P>
+  static constexpr bool fits_of(P probe) {
+    if constexpr (std::is_same_v<P, K>) {
+      return true;
+    } else {
+      return internal::fits<K>(widen(probe));
+    }
+  }
+  template <class P>
+  static constexpr K key_of_probe(P probe) {
+    if constexpr (std::is_same_v<P, K>) {
+      return probe;
+    } else {
+      const WideInt w = widen(probe);
+      return internal::fits<K>(w) ? narrow<K>(w) : K{};
+    }
+  }
+
+  bool fits_;
+  K key_;
+};
+
+// The character types whose keys hash as four bytes, like a Rust `char`.
+template <class K>
+inline constexpr bool kWideChar =
+    std::is_same_v<K, char32_t> || std::is_same_v<K, char16_t> || std::is_same_v<K, wchar_t>;
+
+}  // namespace internal
+
+// How a key type hashes and compares. `probe_type` is what find() takes;
+// `fits` says whether a probe can equal a key at all, and `key` gives the
+// probe as a key to hash and compare.
 template <class K, class = void>
 struct KeyTraits;
 
 template <>
 struct KeyTraits<std::string_view> {
   using probe_type = std::string_view;
-  static constexpr Hashes hash(std::string_view k, std::uint64_t key) {
+  ZIL_ALWAYS_INLINE static constexpr Hashes hash(std::string_view k, std::uint64_t key) {
     return hash_bytes(k.data(), k.size(), key);
   }
+  static constexpr bool fits(std::string_view) { return true; }
+  static constexpr std::string_view key(std::string_view probe) { return probe; }
   // Lengths first: most misses end there without reading the bytes.
-  static constexpr bool equal(std::string_view a, std::string_view b) {
+  ZIL_ALWAYS_INLINE static constexpr bool equal(std::string_view a, std::string_view b) {
     return a.size() == b.size() && internal::same_bytes(a.data(), b.data(), a.size());
   }
 };
@@ -114,47 +292,61 @@ struct KeyTraits<std::string_view> {
 template <>
 struct KeyTraits<Bytes> {
   using probe_type = Bytes;
-  static constexpr Hashes hash(Bytes k, std::uint64_t key) {
+  ZIL_ALWAYS_INLINE static constexpr Hashes hash(Bytes k, std::uint64_t key) {
     return hash_bytes(k.data(), k.size(), key);
   }
-  static constexpr bool equal(Bytes a, Bytes b) {
+  static constexpr bool fits(Bytes) { return true; }
+  static constexpr Bytes key(Bytes probe) { return probe; }
+  ZIL_ALWAYS_INLINE static constexpr bool equal(Bytes a, Bytes b) {
     return a.size() == b.size() && internal::same_bytes(a.data(), b.data(), a.size());
   }
 };
 
-// Integers of 8 to 64 bits, char32_t and bool: the value's bytes, least
-// significant first, at the type's own width.
+// Integers of 8 to 64 bits, the character types and bool (the header's
+// first comment gives their hash input).
 template <class K>
 struct KeyTraits<K, std::enable_if_t<std::is_integral_v<K>>> {
-  static_assert(std::is_same_v<K, bool> || std::is_same_v<K, char32_t> ||
-                    std::is_same_v<K, std::int8_t> || std::is_same_v<K, std::int16_t> ||
-                    std::is_same_v<K, std::int32_t> || std::is_same_v<K, std::int64_t> ||
-                    std::is_same_v<K, std::uint8_t> || std::is_same_v<K, std::uint16_t> ||
-                    std::is_same_v<K, std::uint32_t> || std::is_same_v<K, std::uint64_t>,
-                "zil tables take bool, char32_t and the fixed-width integers as integer keys");
-  using probe_type = K;
-  static constexpr unsigned kWidth = std::is_same_v<K, bool> ? 1 : sizeof(K);
-  static constexpr Hashes hash(K k, std::uint64_t key) {
-    using Unsigned = std::make_unsigned_t<std::conditional_t<std::is_same_v<K, bool>, char, K>>;
-    const std::uint64_t bytes = static_cast<std::uint64_t>(static_cast<Unsigned>(k));
-    return hash_small(bytes, kWidth, key);
+  static_assert(sizeof(K) <= 8, "zil tables take zil::U128 and zil::I128 as 128-bit keys");
+  using probe_type = internal::IntegerProbe<K>;
+  // The hash input's width in bytes.
+  static constexpr unsigned kWidth = std::is_same_v<K, bool>  ? 1
+                                     : internal::kWideChar<K> ? 4
+                                                              : sizeof(K);
+  // The hash input, least significant byte first.
+  static constexpr std::uint64_t input(K k) {
+    if constexpr (std::is_same_v<K, bool>) {
+      return k ? 1 : 0;
+    } else {
+      return static_cast<std::uint64_t>(static_cast<std::make_unsigned_t<K>>(k));
+    }
   }
+  ZIL_ALWAYS_INLINE static constexpr Hashes hash(K k, std::uint64_t key) {
+    return hash_small(input(k), kWidth, key);
+  }
+  static constexpr bool fits(const probe_type& probe) { return probe.fits(); }
+  static constexpr K key(const probe_type& probe) { return probe.key(); }
   static constexpr bool equal(K a, K b) { return a == b; }
 };
 
 template <>
 struct KeyTraits<U128> {
-  using probe_type = U128;
-  static constexpr Hashes hash(U128 k, std::uint64_t key) { return hash_u128(k.lo, k.hi, key); }
+  using probe_type = internal::IntegerProbe<U128>;
+  ZIL_ALWAYS_INLINE static constexpr Hashes hash(U128 k, std::uint64_t key) {
+    return hash_u128(k.lo, k.hi, key);
+  }
+  static constexpr bool fits(const probe_type& probe) { return probe.fits(); }
+  static constexpr U128 key(const probe_type& probe) { return probe.key(); }
   static constexpr bool equal(U128 a, U128 b) { return a.lo == b.lo && a.hi == b.hi; }
 };
 
 template <>
 struct KeyTraits<I128> {
-  using probe_type = I128;
-  static constexpr Hashes hash(I128 k, std::uint64_t key) {
+  using probe_type = internal::IntegerProbe<I128>;
+  ZIL_ALWAYS_INLINE static constexpr Hashes hash(I128 k, std::uint64_t key) {
     return hash_u128(k.bits.lo, k.bits.hi, key);
   }
+  static constexpr bool fits(const probe_type& probe) { return probe.fits(); }
+  static constexpr I128 key(const probe_type& probe) { return probe.key(); }
   static constexpr bool equal(I128 a, I128 b) {
     return a.bits.lo == b.bits.lo && a.bits.hi == b.bits.hi;
   }
@@ -181,7 +373,7 @@ class Remainder {
   constexpr explicit Remainder(std::uint32_t d)
       : d_(d), m_(d == 0 ? 0 : ~std::uint64_t{0} / d + 1) {}
 
-  constexpr std::uint32_t of(std::uint32_t a) const {
+  ZIL_ALWAYS_INLINE constexpr std::uint32_t of(std::uint32_t a) const {
     const std::uint64_t low = m_ * a;
     const std::uint64_t middle = (low & 0xFFFFFFFF) * d_ >> 32;
     return static_cast<std::uint32_t>(((low >> 32) * d_ + middle) >> 32);
@@ -192,15 +384,15 @@ class Remainder {
   std::uint64_t m_ = 0;
 };
 
-[[noreturn]] inline void throw_missing() { throw std::out_of_range("zil::table: key not found"); }
+[[noreturn]] inline void missing_key() { fail<std::out_of_range>("zil::table: key not found"); }
 
 // The key of a map entry or of a set element.
 template <class K, class V>
-constexpr const K& key_of(const Entry<K, V>& e) {
+ZIL_ALWAYS_INLINE constexpr const K& key_of(const Entry<K, V>& e) {
   return e.key;
 }
 template <class K>
-constexpr const K& key_of(const K& k) {
+ZIL_ALWAYS_INLINE constexpr const K& key_of(const K& k) {
   return k;
 }
 
@@ -210,9 +402,11 @@ constexpr const K& key_of(const K& k) {
 // items lie in input order.
 template <class K, class Item, bool kOrdered>
 class TableBase {
+  using Traits = KeyTraits<K>;
+
  public:
   using key_type = K;
-  using probe_type = typename KeyTraits<K>::probe_type;
+  using probe_type = typename Traits::probe_type;
   using value_type = Item;
   using size_type = std::size_t;
   using const_iterator = const Item*;
@@ -252,19 +446,23 @@ class TableBase {
   constexpr const_iterator begin() const { return items_; }
   constexpr const_iterator end() const { return items_ + size_; }
 
-  // The item whose key equals `probe`, or end().
-  constexpr const_iterator find(const probe_type& probe) const {
-    if (size_ == 0) return end();
-    const Hashes h = KeyTraits<K>::hash(probe, key_);
+  // The item whose key equals `probe`, or end(); end() too for an integer
+  // probe outside the key type's range, which equals no key.
+  ZIL_ALWAYS_INLINE constexpr const_iterator find(const probe_type& probe) const {
+    if (size_ == 0 || !Traits::fits(probe)) return end();
+    const K key = Traits::key(probe);
+    const Hashes h = Traits::hash(key, key_);
     // bucket = select mod b, slot = displace(scale, offset, d1, d2) mod n.
     const Disp d = disps_[buckets_.of(h.select)];
     std::size_t slot = slots_.of(displace(h.scale, h.offset, d.d1, d.d2));
     if constexpr (kOrdered) slot = idxs_[slot];
     const Item& item = items_[slot];
-    return KeyTraits<K>::equal(key_of(item), probe) ? &item : end();
+    return Traits::equal(key_of(item), key) ? &item : end();
   }
 
-  constexpr bool contains(const probe_type& probe) const { return find(probe) != end(); }
+  ZIL_ALWAYS_INLINE constexpr bool contains(const probe_type& probe) const {
+    return find(probe) != end();
+  }
 
   // The hash state, as the generator gave it.
   constexpr std::uint64_t hash_key() const { return key_; }
@@ -292,10 +490,11 @@ class MapBase : public TableBase<K, Entry<K, V>, kOrdered> {
   using Base::Base;
   using mapped_type = V;
 
-  // The value of `probe`; std::out_of_range when the table has no such key.
+  // The value of `probe`; std::out_of_range (or std::abort, without
+  // exceptions) when the table has no such key.
   constexpr const V& at(const typename Base::probe_type& probe) const {
     const Entry<K, V>* e = this->find(probe);
-    if (e == this->end()) throw_missing();
+    if (e == this->end()) missing_key();
     return e->value;
   }
 };
@@ -307,10 +506,11 @@ class SetBase : public TableBase<K, K, kOrdered> {
  public:
   using Base::Base;
 
-  // The stored key equal to `probe`; std::out_of_range when there is none.
+  // The stored key equal to `probe`; std::out_of_range (or std::abort)
+  // when there is none.
   constexpr const K& at(const typename Base::probe_type& probe) const {
     const K* k = this->find(probe);
-    if (k == this->end()) throw_missing();
+    if (k == this->end()) missing_key();
     return *k;
   }
 };
