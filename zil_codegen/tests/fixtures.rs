@@ -37,8 +37,10 @@ fn entries(text: &str, map: bool) -> Vec<(&str, &str)> {
                 .unwrap_or_else(|| panic!("map line without a tab: {:?}", line))
         })
         .inspect(|(key, _)| {
+            let quoted = key.starts_with('"');
+            let refused = map && key.ends_with(' ');
             assert!(
-                !key.starts_with('"') && !(map && key.ends_with(' ')),
+                !quoted && !refused,
                 "a fixture key that zil-expand reads differently: {:?}",
                 key
             )
