@@ -222,7 +222,7 @@ bool ends_statement(const FlatScan& after) {
 // One pass over the tokens with a stack of Level, one per open group; the
 // stack never grows past kNestingBudget / NestingCost::kIndex + 1 entries,
 // since a deeper group is an error.
-Status check_bounds(const TokenBuffer& buffer) {
+Status check_bounds(const TokenBuffer& buffer, std::uint32_t* peak) {
   std::vector<Level> stack(1);
   FlatScan c(buffer);
   bool attribute_next = false;
@@ -435,7 +435,14 @@ Status check_bounds(const TokenBuffer& buffer) {
       return too_long_for_rustc(token);
     }
   }
+  if (peak != nullptr) *peak = stack.front().peak;
   return success();
+}
+
+bool needs_parser_stack(const TokenBuffer& buffer) {
+  if (buffer.size() <= kMaxTokensOnCallerStack) return false;
+  std::uint32_t peak = 0;
+  return !check_bounds(buffer, &peak) || peak > kMaxCostOnCallerStack;
 }
 
 Error reported_parse_error(const TokenBuffer& buffer, Error error) {

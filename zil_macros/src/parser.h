@@ -120,8 +120,15 @@ inline constexpr std::size_t kMaxParserStack = std::size_t{48} << 20;
 inline constexpr std::size_t kMaxCallerStack = std::size_t{6} << 20;
 // Inputs of at most this many tokens are parsed on the caller's stack: each
 // level of nesting takes a token at least, and 1 024 levels take less than
-// 3 MiB with either compiler.
+// 3 MiB with either compiler. So are longer ones whose costs (NestingCost)
+// stay within kMaxCostOnCallerStack: a unit of cost takes at most 90 bytes of
+// the parser's stack (clang, calls' arguments), so those take less than 1 MiB.
 inline constexpr std::size_t kMaxTokensOnCallerStack = 1024;
+inline constexpr std::uint32_t kMaxCostOnCallerStack = kNestingBudget / 10;
+
+// Whether the parse of `buffer` runs on a stack of its own: a long input that
+// nests deep, or passes the budget.
+bool needs_parser_stack(const TokenBuffer& buffer);
 
 // How deep the stack of the calling frame is, as an address.
 // (The frame's own address, not a local's: a sanitizer may keep locals on a
@@ -170,9 +177,9 @@ struct ParseContext {
 bool run_on_parser_stack(void (*run)(void* context), void* context);
 
 // parse(ctx) with a ParseContext for `buffer`, on a stack that holds the
-// deepest nesting the budget lets through (see kParserStack): a long input on
-// a thread of its own, a short one on the caller's stack. Returns what parse
-// returns.
+// deepest nesting the budget lets through (see kParserStack): an input that
+// needs it (needs_parser_stack) on a thread of its own, the others on the
+// caller's stack. Returns what parse returns.
 template <class Parse>
 auto parse_with_stack(const TokenBuffer& buffer, Parse&& parse) {
   using Parsed = decltype(parse(std::declval<ParseContext&>()));
@@ -187,7 +194,7 @@ auto parse_with_stack(const TokenBuffer& buffer, Parse&& parse) {
     ctx.stack_limit = kMaxParserStack;
     job.parsed.emplace(job.parse(ctx));
   };
-  if (buffer.size() > kMaxTokensOnCallerStack && run_on_parser_stack(on_own_stack, &job))
+  if (needs_parser_stack(buffer) && run_on_parser_stack(on_own_stack, &job))
     return std::move(*job.parsed);
   ParseContext ctx(buffer);
   return parse(ctx);
@@ -249,8 +256,9 @@ Error too_deep_error(std::uint32_t token);
 // chains in loops, but rustc reads all of it once it is in the expansion; so
 // the count is taken from the tokens, with the operators told apart from
 // their neighbours (a `-` after an operand is binary, at the start of an
-// operand a prefix). A loop, however deep the input.
-Status check_bounds(const TokenBuffer& buffer);
+// operand a prefix). A loop, however deep the input. Within the bound,
+// `peak` (when given) receives the highest cost along the way.
+Status check_bounds(const TokenBuffer& buffer, std::uint32_t* peak = nullptr);
 
 // The error to report for a parse of `buffer` that failed with `error`: when
 // the parser stopped at its own stack bound, the budget's error, if the input
