@@ -119,12 +119,13 @@ inline constexpr std::size_t kParserStack = std::size_t{64} << 20;
 inline constexpr std::size_t kMaxParserStack = std::size_t{48} << 20;
 inline constexpr std::size_t kMaxCallerStack = std::size_t{6} << 20;
 // Inputs of at most this many tokens are parsed on the caller's stack: each
-// level of nesting takes a token at least, and 1 024 levels take less than
-// 3 MiB with either compiler. So are longer ones whose costs (NestingCost)
-// stay within kMaxCostOnCallerStack: a unit of cost takes at most 90 bytes of
-// the parser's stack (clang, calls' arguments), so those take less than 1 MiB.
-inline constexpr std::size_t kMaxTokensOnCallerStack = 1024;
-inline constexpr std::uint32_t kMaxCostOnCallerStack = kNestingBudget / 10;
+// level of nesting takes a token at least, and 256 levels take less than
+// 1 MiB with either compiler (2 MiB with AddressSanitizer). So are longer ones
+// whose costs (NestingCost) stay within kMaxCostOnCallerStack: a unit of cost
+// takes at most 90 bytes of the parser's stack (clang, calls' arguments), so
+// those take less than 0.5 MiB.
+inline constexpr std::size_t kMaxTokensOnCallerStack = 256;
+inline constexpr std::uint32_t kMaxCostOnCallerStack = kNestingBudget / 20;
 
 // Whether the parse of `buffer` runs on a stack of its own: a long input that
 // nests deep, or passes the budget.

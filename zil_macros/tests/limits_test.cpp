@@ -108,12 +108,6 @@ std::uint32_t at(std::size_t token) { return static_cast<std::uint32_t>(token); 
 // arguments, attributes), as rustc reads all of them once they are in the
 // expansion.
 TEST(Limits, BoundsAreExactForEveryShape) {
-#if defined(__SANITIZE_ADDRESS__)
-  // AddressSanitizer's frames are several times larger than those of the
-  // optimised engine the costs are measured on, so at the deepest shapes the
-  // parser's own stack guard fires before the bound; the plain build checks it.
-  GTEST_SKIP() << "stack costs are measured on the optimised build";
-#endif
   const std::size_t l = kLength;
   static_assert(kLength % 2 == 1, "the chains of two links a step below");
   const std::string chain = "1" + repeat(" + 1", l);

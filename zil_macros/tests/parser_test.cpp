@@ -563,9 +563,8 @@ TEST(ParseExpr, LongChainsAtOneLevelParse) {
 // the scan's error is always the one a user sees.
 TEST(ParseExpr, NestingUpToTheBudgetParses) {
 #if defined(__SANITIZE_ADDRESS__)
-  // AddressSanitizer's frames are several times larger than those of the
-  // optimised engine the costs are measured on, so its own guard fires first.
-  GTEST_SKIP() << "stack costs are measured on the optimised build";
+  // Two minutes under AddressSanitizer; the plain and the clang builds run it.
+  GTEST_SKIP() << "too slow under AddressSanitizer";
 #endif
   const int parens = static_cast<int>(kNestingBudget / NestingCost::kParen);
   const int prefixes = static_cast<int>(kNestingBudget / NestingCost::kPrefix);
