@@ -50,3 +50,56 @@ endif()
 if(benchmark_FOUND)
   add_subdirectory(bench/cpp_lookup)
 endif()
+
+# zil_add_table and the package as a user's project meets them: small
+# projects in cmake/tests, configured and built by CTest against zil installed
+# into the build folder (or, for the C++ standard, with zil as a part of them).
+if(ZIL_BUILD_TESTS)
+  set(projects "${PROJECT_SOURCE_DIR}/cmake/tests")
+  set(work "${CMAKE_CURRENT_BINARY_DIR}/cmake_tests")
+  set(prefix "${work}/prefix")
+  add_test(NAME cmake_install_for_tests
+    COMMAND "${CMAKE_COMMAND}" --install "${CMAKE_CURRENT_BINARY_DIR}" --prefix "${prefix}")
+  set_tests_properties(cmake_install_for_tests PROPERTIES FIXTURES_SETUP zil_installed)
+  # The consumer compiles with clang where there is one: clang 14 compiles
+  # C++14 unless told otherwise.
+  find_program(ZIL_TEST_CLANGXX clang++)
+  set(consumer_compiler "${CMAKE_CXX_COMPILER}")
+  if(ZIL_TEST_CLANGXX)
+    set(consumer_compiler "${ZIL_TEST_CLANGXX}")
+  endif()
+  # name | project | expected outcome | regular expression | program to run | options
+  set(cases
+    "consumer|consumer|pass||consumer|-DCMAKE_CXX_COMPILER=${consumer_compiler}"
+    "same_name|same_name|configure_error|zil_add_table: app::words \\(for second\\) would write zil_tables/app/words.h, which app::words \\(for first, from words.txt\\) writes already||"
+    "data_line_in_error|bad_value|build_error|levels.tsv:3:||")
+  foreach(case IN LISTS cases)
+    string(REPLACE "|" ";" fields "${case}")
+    list(GET fields 0 name)
+    list(GET fields 1 project)
+    list(GET fields 2 expect)
+    list(GET fields 3 match)
+    list(GET fields 4 run)
+    list(GET fields 5 options)
+    add_test(NAME cmake_${name}
+      COMMAND "${CMAKE_COMMAND}" "-DPROJECT=${projects}/${project}" "-DBINARY=${work}/${name}"
+        "-DGENERATOR=${CMAKE_GENERATOR}" "-DEXPECT=${expect}" "-DMATCH=${match}" "-DRUN=${run}"
+        "-DARGS=-DCMAKE_PREFIX_PATH=${prefix}|${options}" -P "${projects}/RunProject.cmake")
+    set_tests_properties(cmake_${name} PROPERTIES FIXTURES_REQUIRED zil_installed)
+  endforeach()
+  # zil as a part of a project: C++17 at least, the project's later standard kept.
+  foreach(standard_case "14:17" "17:17" "20:20" "none:17")
+    string(REPLACE ":" ";" fields "${standard_case}")
+    list(GET fields 0 given)
+    list(GET fields 1 expected)
+    set(given_option "")
+    if(NOT given STREQUAL "none")
+      set(given_option "|-DCMAKE_CXX_STANDARD=${given}")
+    endif()
+    add_test(NAME cmake_subproject_standard_${given}
+      COMMAND "${CMAKE_COMMAND}" "-DPROJECT=${projects}/standard" "-DBINARY=${work}/standard_${given}"
+        "-DGENERATOR=${CMAKE_GENERATOR}" "-DEXPECT=pass"
+        "-DARGS=-DZIL_SOURCE_DIR=${PROJECT_SOURCE_DIR}|-DEXPECTED_STANDARD=${expected}${given_option}"
+        -P "${projects}/RunProject.cmake")
+  endforeach()
+endif()

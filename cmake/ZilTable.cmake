@@ -4,12 +4,23 @@
 #
 # Generates, at build time, a header that defines the table <ns::name> as a
 # constexpr zil::table view (zil/table.h) from the data file <file>, and adds
-# it to <target>: the header is a source of <target>, its directory and
-# zil/table.h are on <target>'s include path (PUBLIC), and it is written again
-# whenever the data file or zil-expand changes. The data file holds one entry
+# it to <target>: <target> links zil::table (PUBLIC: zil/table.h and C++17
+# for it and its users), the header's include folder is on its include path
+# (PUBLIC), and the header is written again whenever the data file or
+# zil-expand changes, before <target> compiles. The data file holds one entry
 # per line: KEY<TAB>VALUE for the maps, VALUE a C++ expression of VALUE_TYPE
-# (required for maps), or KEY alone for the sets. The header is
-# <build dir>/zil_tables/<HEADER>, HEADER defaulting to <name>.h.
+# (required for maps), or KEY alone for the sets; a key that starts with `"`
+# is written quoted (zil-expand --help). NAME is a C++ name: identifiers, not
+# keywords, joined by `::`.
+#
+# The header is <build dir>/zil_include/<HEADER>, HEADER defaulting to
+# zil_tables/<ns>/<name>.h, one folder per namespace: include it as
+# <zil_tables/app/time.h> for app::time. Nothing else sits at the top of that
+# include folder, so a table's header never hides a system header (`time.h`)
+# from the targets of the directory; an explicit HEADER is used as given.
+# Two tables that would write one header are an error at configure time.
+#
+# zil_add_table may be called in another directory than the target's.
 function(zil_add_table target)
   cmake_parse_arguments(ZIL "" "NAME;DATA;KIND;VALUE_TYPE;HEADER" "" ${ARGN})
   if(ZIL_UNPARSED_ARGUMENTS)
@@ -20,8 +31,14 @@ function(zil_add_table target)
       message(FATAL_ERROR "zil_add_table: ${required} is required")
     endif()
   endforeach()
+  if(NOT TARGET ${target})
+    message(FATAL_ERROR "zil_add_table: ${target} is not a target")
+  endif()
   if(NOT ZIL_KIND MATCHES "^(map|set|ordered_map|ordered_set)$")
     message(FATAL_ERROR "zil_add_table: KIND is map, set, ordered_map or ordered_set, not ${ZIL_KIND}")
+  endif()
+  if(NOT ZIL_NAME MATCHES "^[A-Za-z_][A-Za-z0-9_]*(::[A-Za-z_][A-Za-z0-9_]*)*$")
+    message(FATAL_ERROR "zil_add_table: NAME is a C++ name such as app::table, not ${ZIL_NAME}")
   endif()
   set(is_map FALSE)
   if(ZIL_KIND MATCHES "map$")
@@ -33,14 +50,24 @@ function(zil_add_table target)
   if(NOT is_map AND ZIL_VALUE_TYPE)
     message(FATAL_ERROR "zil_add_table: a ${ZIL_KIND} has no values; VALUE_TYPE is for maps")
   endif()
-  string(REGEX REPLACE "^.*::" "" short_name "${ZIL_NAME}")
   if(NOT ZIL_HEADER)
-    set(ZIL_HEADER "${short_name}.h")
+    string(REPLACE "::" "/" ZIL_HEADER "zil_tables/${ZIL_NAME}.h")
   endif()
   get_filename_component(data "${ZIL_DATA}" ABSOLUTE)
   get_property(script GLOBAL PROPERTY ZIL_TABLE_SCRIPT)
-  set(dir "${CMAKE_CURRENT_BINARY_DIR}/zil_tables")
+  set(dir "${CMAKE_CURRENT_BINARY_DIR}/zil_include")
   set(header "${dir}/${ZIL_HEADER}")
+
+  # One header, one table: a second table for the same header would stop the
+  # build with a rule conflict, so name the first one here.
+  string(MD5 id "${header}")
+  string(SUBSTRING "${id}" 0 12 id)
+  get_property(first GLOBAL PROPERTY "ZIL_TABLE_HEADER_${id}")
+  if(first)
+    message(FATAL_ERROR "zil_add_table: ${ZIL_NAME} (for ${target}) would write ${ZIL_HEADER}, "
+      "which ${first} writes already; give one of them another NAME or HEADER")
+  endif()
+  set_property(GLOBAL PROPERTY "ZIL_TABLE_HEADER_${id}" "${ZIL_NAME} (for ${target}, from ${ZIL_DATA})")
 
   # zil::expand is zil-expand, built here (add_subdirectory) or installed.
   set(expand zil::expand)
@@ -56,9 +83,21 @@ function(zil_add_table target)
     DEPENDS "${data}" ${expand} "${script}"
     COMMENT "zil: table ${ZIL_NAME} from ${ZIL_DATA}"
     VERBATIM)
-  target_sources(${target} PRIVATE "${header}")
-  target_include_directories(${target} PUBLIC "$<BUILD_INTERFACE:${dir}>"
-    "$<TARGET_PROPERTY:zil::table,INTERFACE_INCLUDE_DIRECTORIES>")
+  # The rule belongs to this directory; a target of its own runs it before
+  # <target> builds, wherever <target> was made (a custom command's output is
+  # a source only of the targets of its own directory).
+  add_custom_target(zil_table_${id} DEPENDS "${header}")
+  add_dependencies(${target} zil_table_${id})
+  get_target_property(target_dir ${target} SOURCE_DIR)
+  if(target_dir STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+    target_sources(${target} PRIVATE "${header}")
+  endif()
+  target_include_directories(${target} PUBLIC "$<BUILD_INTERFACE:${dir}>")
+  # What target_link_libraries(<target> PUBLIC zil::table) records, set
+  # directly so that <target> may use either form of target_link_libraries
+  # (CMake refuses a mix of the two on one target).
+  set_property(TARGET ${target} APPEND PROPERTY LINK_LIBRARIES zil::table)
+  set_property(TARGET ${target} APPEND PROPERTY INTERFACE_LINK_LIBRARIES zil::table)
 endfunction()
 
 # The script's place, kept where a call from any directory finds it.

@@ -1,7 +1,8 @@
 // Fuzz target: a data file for `zil-expand --data` -> the data reader, as a
 // map file and as a set file. The reader gives the table or the first
 // unusable line, and the table is what the file says: each entry is the line
-// its number names, read by a splitter of this target's own; an error names a
+// its number names, read by a splitter of this target's own (a quoted key is
+// checked through the round trip); an error names a
 // line that is really there, with every line before it readable; a file
 // written back from the table reads as the same table.
 #include <cstddef>
@@ -67,18 +68,24 @@ void check_table(std::string_view file, bool map, const zil::data_table::Table& 
     require(number > previous && number <= lines.text.size(), "a line number out of order");
     previous = number;
     const std::string_view key = table.keys[i];
-    require(inside(key, file), "a key that is not a view into the file");
     require(zil::utf8::is_valid(key), "a key that is not UTF-8");
     const std::string_view line = lines.text[number - 1];
-    if (!map) {
-      require(key == line, "a set key that is not its line");
-      continue;
+    // The key field: the line, or a map line up to its first tab. One that
+    // starts with a quote is a quoted key, the others are their key.
+    const std::string_view field = map ? line.substr(0, line.find('\t')) : line;
+    const bool quoted = !field.empty() && field[0] == '"';
+    if (quoted) {
+      require(field.size() >= 2 && field.back() == '"', "a quoted key without its closing quote");
+    } else {
+      require(inside(key, file), "a key that is not a view into the file");
+      require(key == field, "a key that is not its key field");
     }
+    if (!map) continue;
     const std::string_view value = table.values[i];
     require(inside(value, file), "a value that is not a view into the file");
-    require(key.find('\t') == std::string_view::npos, "a map key holding a tab");
-    require(line.size() == key.size() + 1 + value.size() && line.substr(0, key.size()) == key &&
-                line[key.size()] == '\t' && line.substr(key.size() + 1) == value,
+    require(quoted || key.empty() || key.back() != ' ', "a plain map key ending in a space");
+    require(line.size() == field.size() + 1 + value.size() && line[field.size()] == '\t' &&
+                line.substr(field.size() + 1) == value,
             "a map entry that is not its line split at the first tab");
     require(value.find_first_not_of(" \t\r") != std::string_view::npos, "a blank value");
   }
@@ -93,13 +100,15 @@ void check_table(std::string_view file, bool map, const zil::data_table::Table& 
   }
 }
 
-// The table written back as a file of its own reads as the same table. An
-// entry ending in "\r" (from "\r\r\n" or a last line) would lose it, so such
+// The table written back as a file of its own, each key written plainly or
+// quoted as append_key_field chooses, reads as the same table. A value
+// ending in "\r" (from "\r\r\n" or a last line) would lose it, so such
 // tables are not written back.
 void check_round_trip(bool map, const zil::data_table::Table& table) {
   std::string file(kByteOrderMark);
   for (std::size_t i = 0; i < table.keys.size(); ++i) {
-    std::string line(table.keys[i]);
+    std::string line;
+    zil::data_table::append_key_field(line, table.keys[i], map);
     if (map) line.append("\t").append(table.values[i]);
     if (!line.empty() && line.back() == '\r') return;
     file.append(line).append("\n");

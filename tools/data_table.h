@@ -6,13 +6,21 @@
 //
 // The file: one entry per line; a map line is the key, a tab and the value's
 // expression text (split at the first tab), a set line is the key alone.
-// Keys are taken literally, as UTF-8 text; values are copied as written.
-// Empty lines are skipped, "\r\n" ends a line like "\n", and a byte order mark
-// at the start of the file is dropped.
+// Keys are taken literally, as UTF-8 text, except a key that starts with `"`:
+// that one is written quoted, `"…"` with the escapes \t \n \r \0 \\ \" and
+// \u{…}, for keys that hold a tab, a line break or a leading quote, or that
+// end in a space. A map key written plainly must not end in a space, which
+// would hide before the tab (`red<space><TAB>1`): quote it (`"red "`) to keep
+// the space. A set line is its key as is, spaces included. Values are copied
+// as written. Empty lines are skipped, "\r\n" ends a line like "\n", and a
+// byte order mark at the start of the file is dropped.
 #ifndef ZIL_TOOLS_DATA_TABLE_H
 #define ZIL_TOOLS_DATA_TABLE_H
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,11 +39,13 @@ using table_text::fits;
 using table_text::string_literal;
 using table_text::TextSink;
 
-// The entries of a data file in input order.
+// The entries of a data file in input order. Keys and values view the file,
+// quoted keys their text in `unquoted`.
 struct Table {
   std::vector<std::string_view> keys;
   std::vector<std::string_view> values;  // maps only
   std::vector<std::size_t> lines;        // 1-based line of each key
+  std::vector<std::unique_ptr<std::string>> unquoted;
 };
 
 // The table, or the message of the first line that is unusable.
@@ -43,6 +53,80 @@ using ParseResult = Result<Table, std::string>;
 
 inline std::string on_line(std::string_view what, std::size_t line) {
   return std::string(what) + " on line " + std::to_string(line);
+}
+
+// The character of `\u{HEX}` (1 to 6 digits, no surrogate) at the start
+// of `text`, past the `\u`, with the length taken; nothing when malformed.
+inline std::optional<char32_t> unicode_escape(std::string_view text, std::size_t& length) {
+  const std::size_t close = text.find('}');
+  if (text.empty() || text[0] != '{' || close == std::string_view::npos || close < 2 || close > 7)
+    return std::nullopt;
+  std::uint32_t value = 0;
+  for (const char c : text.substr(1, close - 1)) {
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + static_cast<std::uint32_t>(digit);
+  }
+  if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
+  length = close + 1;
+  return static_cast<char32_t>(value);
+}
+
+// quoted key := '"' (char | escape)* '"'       (the whole key field)
+// escape := \t | \n | \r | \0 | \\ | \" | \u{HEX}
+// Decodes the key into `key`; the message of what is wrong, or "" when none.
+inline std::string unquote_key(std::string_view field, std::size_t number, std::string& key) {
+  for (std::size_t i = 1; i < field.size(); ++i) {
+    const char c = field[i];
+    if (c == '"') {
+      if (i + 1 == field.size()) return std::string();
+      return on_line("text after the quoted key", number);
+    }
+    if (c != '\\') {
+      key += c;
+      continue;
+    }
+    const char e = i + 1 < field.size() ? field[i + 1] : '\0';
+    const char simple = e == 't'    ? '\t'
+                        : e == 'n'  ? '\n'
+                        : e == 'r'  ? '\r'
+                        : e == '0'  ? '\0'
+                        : e == '\\' ? '\\'
+                        : e == '"'  ? '"'
+                                    : '\x01';
+    if (simple != '\x01') {
+      key += simple;
+      ++i;
+      continue;
+    }
+    std::size_t length = 0;
+    const std::optional<char32_t> u =
+        e == 'u' ? unicode_escape(field.substr(i + 2), length) : std::nullopt;
+    if (!u)
+      return on_line("unknown escape in a quoted key", number) +
+             " (\\t \\n \\r \\0 \\\\ \\\" \\u{...})";
+    utf8::append(key, *u);
+    i += 1 + length;
+  }
+  return on_line("unterminated quoted key", number);
+}
+
+// The key field of a line as its key: quoted, or taken literally.
+inline StatusOf<std::string> add_key(std::string_view field, std::size_t number, Table& table) {
+  if (field.empty() || field[0] != '"') {
+    table.keys.push_back(field);
+  } else {
+    auto key = std::make_unique<std::string>();
+    std::string problem = unquote_key(field, number, *key);
+    if (!problem.empty()) return problem;
+    table.keys.push_back(*key);
+    table.unquoted.push_back(std::move(key));
+  }
+  table.lines.push_back(number);
+  return Unit{};
 }
 
 // map line := KEY TAB VALUE      (split at the first tab; VALUE not blank)
@@ -53,19 +137,64 @@ inline StatusOf<std::string> add_line(std::string_view line, std::size_t number,
   const std::size_t tab = line.find('\t');
   if (!map) {
     if (tab != std::string_view::npos)
-      return on_line("tab in a set key", number) + " (a set line is one key)";
-    table.keys.push_back(line);
-    table.lines.push_back(number);
-    return Unit{};
+      return on_line("tab in a set key", number) +
+             " (a set line is one key; write a tab as \\t in a quoted key)";
+    return add_key(line, number, table);
   }
   if (tab == std::string_view::npos) return on_line("no tab between key and value", number);
+  const std::string_view key = line.substr(0, tab);
   const std::string_view value = line.substr(tab + 1);
   if (value.find_first_not_of(" \t\r") == std::string_view::npos)
     return on_line("empty value", number);
-  table.keys.push_back(line.substr(0, tab));
+  if (!key.empty() && key[0] != '"' && key.back() == ' ')
+    return on_line("space at the end of a key", number) +
+           " (quote the key, \"key \", to keep the space, or remove it)";
+  StatusOf<std::string> added = add_key(key, number, table);
+  if (!added) return added;
   table.values.push_back(value);
-  table.lines.push_back(number);
   return Unit{};
+}
+
+// Whether `key` reads back as itself when written plainly as the key field.
+inline bool is_plain_key(std::string_view key, bool map) {
+  if (!key.empty() && (key[0] == '"' || (map && key.back() == ' '))) return false;
+  if (!key.empty() && key.back() == '\r') return false;
+  return key.find_first_of("\t\n") == std::string_view::npos && (map || !key.empty());
+}
+
+// Appends `key` as a data file's key field: plainly when it reads back the
+// same, else quoted.
+inline void append_key_field(std::string& out, std::string_view key, bool map) {
+  if (is_plain_key(key, map)) {
+    out.append(key);
+    return;
+  }
+  out += '"';
+  for (const char c : key) {
+    switch (c) {
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      default:
+        out += c;
+    }
+  }
+  out += '"';
 }
 
 // file := BOM? (line ("\r\n" | "\n"))* line?     (empty lines are skipped)

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,14 +51,19 @@ constexpr const char* kHelp =
     "  --data   FILE is a data file, not a macro body: one entry per line, a map line\n"
     "           KEY<TAB>VALUE (split at the first tab; VALUE is a Rust expression,\n"
     "           copied as is), a set line KEY alone. Keys are string keys, taken\n"
-    "           literally. Empty lines are skipped, CRLF line ends and a leading byte\n"
+    "           literally, except a key starting with '\"': \"...\" with the escapes\n"
+    "           \\t \\n \\r \\0 \\\\ \\\" \\u{HEX}, for a tab, a line break, a leading quote\n"
+    "           or a map key's trailing space (a plain map key may not end in one).\n"
+    "           Empty lines are skipped, CRLF line ends and a leading byte\n"
     "           order mark are accepted. Prints the text zil_codegen writes for the\n"
     "           same keys in the same order: one entry per line.\n"
     "  --cpp NS::NAME\n"
     "           with --data: prints a C++ header instead, defining the table as\n"
     "           `inline constexpr zil::table::Map<std::string_view, TYPE> NAME` (Set,\n"
     "           OrderedMap, OrderedSet by kind) in namespace NS (zil/table.h), with\n"
-    "           the same hash state as the Rust text. Values are C++ expressions.\n"
+    "           the same hash state as the Rust text. Values are C++ expressions;\n"
+    "           a map's items carry #line marks naming the data file's lines. NS and\n"
+    "           NAME are identifiers, not C++ keywords.\n"
     "  --value-type TYPE\n"
     "           with --cpp, for maps: the C++ type of the values.\n"
     "  --stats  prints the time of each phase to standard error.\n"
@@ -83,8 +89,20 @@ std::optional<zil::MacroKind> kind_named(std::string_view name) {
   return std::nullopt;
 }
 
+// The options, or what is wrong with the command line.
+struct ParsedArgs {
+  std::optional<Options> options;
+  std::string error;
+};
+
+ParsedArgs wrong(std::string error) { return ParsedArgs{std::nullopt, std::move(error)}; }
+
+bool looks_like_kind(std::string_view word) {
+  return word.find_first_not_of("abcdefghijklmnopqrstuvwxyz_") == std::string_view::npos;
+}
+
 // args := option* [kind] [FILE] option*     (FILE "-" is standard input)
-std::optional<Options> parse_args(int argc, char** argv) {
+ParsedArgs parse_args(int argc, char** argv) {
   Options options;
   std::vector<std::string_view> positional;
   for (int i = 1; i < argc; ++i) {
@@ -94,12 +112,14 @@ std::optional<Options> parse_args(int argc, char** argv) {
     } else if (arg == "--data") {
       options.data = true;
     } else if (arg == "--cpp" || arg == "--value-type") {
-      if (i + 1 == argc) return std::nullopt;
-      (arg == "--cpp" ? options.cpp : options.value_type) = std::string(argv[++i]);
+      if (i + 1 == argc) return wrong(std::string(arg) + " needs a value");
+      std::optional<std::string>& slot = arg == "--cpp" ? options.cpp : options.value_type;
+      if (slot) return wrong(std::string(arg) + " given twice");
+      slot = std::string(argv[++i]);
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      return std::nullopt;
+      return wrong("unknown option " + std::string(arg));
     } else {
       positional.push_back(arg);
     }
@@ -109,16 +129,25 @@ std::optional<Options> parse_args(int argc, char** argv) {
     if (std::optional<zil::MacroKind> kind = kind_named(positional[next])) {
       options.kind = *kind;
       ++next;
+    } else if (positional.size() > 1) {
+      return wrong("unknown kind \"" + std::string(positional[next]) +
+                   "\" (map, set, ordered_map or ordered_set)");
+    } else if (looks_like_kind(positional[next]) && !std::filesystem::exists(positional[next])) {
+      // One lowercase word that names no file: a kind misspelt, or a file missing.
+      return wrong("unknown kind \"" + std::string(positional[next]) +
+                   "\" (map, set, ordered_map or ordered_set), and no file of that name");
     }
   }
   if (next < positional.size() && positional[next] != "-")
     options.file = std::string(positional[next]);
   if (next < positional.size()) ++next;
-  if (next != positional.size()) return std::nullopt;
+  if (next != positional.size())
+    return wrong("unexpected argument \"" + std::string(positional[next]) + "\"");
   // The C++ options belong to the data mode, and the value type to a C++ map.
-  if ((options.cpp || options.value_type) && !options.data) return std::nullopt;
-  if (options.value_type && !options.cpp) return std::nullopt;
-  return options;
+  if ((options.cpp || options.value_type) && !options.data)
+    return wrong("--cpp and --value-type are for --data");
+  if (options.value_type && !options.cpp) return wrong("--value-type is for --cpp");
+  return ParsedArgs{options, std::string()};
 }
 
 bool read_stream(std::FILE* stream, std::string& text) {
@@ -353,8 +382,12 @@ bool is_map_kind(zil::MacroKind kind) {
 std::optional<zil::data_table::CppOptions> cpp_options(const Options& options) {
   std::optional<zil::data_table::CppOptions> cpp = zil::data_table::cpp_name(*options.cpp);
   if (!cpp) {
-    std::fprintf(stderr, "error: --cpp takes a C++ name such as ns::table, not \"%s\"\n",
+    std::fprintf(stderr, "error: --cpp takes a C++ name such as ns::table, not \"%s\"",
                  options.cpp->c_str());
+    if (const std::optional<std::string_view> keyword = zil::table_text::keyword_part(*options.cpp))
+      std::fprintf(stderr, ": %.*s is a C++ keyword", static_cast<int>(keyword->size()),
+                   keyword->data());
+    std::fputs("\n", stderr);
     return std::nullopt;
   }
   const bool map = is_map_kind(options.kind);
@@ -394,6 +427,9 @@ int expand_data(const Options& options, std::string_view text, DataStats& stats)
   }
   zil::data_table::TextSink out(stdout);
   if (cpp) {
+    // A map's items name their lines in the data file, for the compiler's errors.
+    cpp->line_file = options.file ? *options.file : "<stdin>";
+    cpp->lines = table.lines.data();
     zil::data_table::write_cpp_header(out, options.kind, table, *result.state, *cpp);
   } else {
     zil::data_table::write_table(out, options.kind, table, *result.state);
@@ -421,11 +457,13 @@ int run_data(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::optional<Options> options = parse_args(argc, argv);
-  if (!options) {
+  ParsedArgs parsed = parse_args(argc, argv);
+  if (!parsed.options) {
+    std::fprintf(stderr, "error: %s\n", parsed.error.c_str());
     std::fputs(kUsage, stderr);
     return kExitFailed;
   }
+  std::optional<Options>& options = parsed.options;
   if (options->help) {
     std::fputs(kUsage, stdout);
     std::fputs(kHelp, stdout);

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "entities.h"
-#include "legacy.h"
+#include "zil_tables/html/entities.h"
+#include "zil_tables/html/legacy.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <string_view>
 
 #include "data_table.h"
-#include "escapes_ordered_set.h"
-#include "escapes_set.h"
 #include "text_reader.h"
-#include "words_ordered_set.h"
-#include "words_set.h"
+#include "zil_tables/fixtures/escapes_ordered_set.h"
+#include "zil_tables/fixtures/escapes_set.h"
+#include "zil_tables/fixtures/words_ordered_set.h"
+#include "zil_tables/fixtures/words_set.h"
 
 #ifndef _WIN32
 #include <sys/wait.h>

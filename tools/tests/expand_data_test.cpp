@@ -4,12 +4,15 @@
 // on malformed files it must name the line and exit with status 1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tool_run.h"
 
@@ -130,7 +133,26 @@ TEST(ExpandData, RejectsMalformedFilesNamingTheLine) {
        "duplicate key \"\" on line 2 (first on line 1)"},
       {"no_tab", "map", "a\t1\nb\n", "no tab between key and value on line 2"},
       {"empty_value", "ordered_map", "a\t1\nb\t \r\n", "empty value on line 2"},
-      {"tab_in_set", "set", "a\nb\tc\n", "tab in a set key on line 2 (a set line is one key)"},
+      {"tab_in_set", "set", "a\nb\tc\n",
+       "tab in a set key on line 2 (a set line is one key; write a tab as \\t in a quoted key)"},
+      // A space before the tab would silently end the key.
+      {"space_before_tab", "map", "red\t1\nred \t2\n",
+       "space at the end of a key on line 2 (quote the key, \"key \", to keep the space, or "
+       "remove it)"},
+      {"quoted_and_plain_alike", "set", "abc\n\"abc\"\n",
+       "duplicate key \"abc\" on line 2 (first on line 1)"},
+      {"quoted_escapes_alike", "ordered_map", "\"a\\tb\"\t1\n\"\\u{61}\\u{9}b\"\t2\n",
+       "duplicate key \"a\\tb\" on line 2 (first on line 1)"},
+      {"unterminated", "set", "ok\n\"abc\n", "unterminated quoted key on line 2"},
+      // A map line is split at its first tab, inside quotes too.
+      {"raw_tab_in_quotes", "map", "\"a\tb\"\t1\n", "unterminated quoted key on line 1"},
+      {"after_the_quote", "map", "\"a\" \t1\n", "text after the quoted key on line 1"},
+      {"unknown_escape", "set", "\"a\\qb\"\n",
+       "unknown escape in a quoted key on line 1 (\\t \\n \\r \\0 \\\\ \\\" \\u{...})"},
+      {"surrogate_escape", "set", "\"\\u{D800}\"\n",
+       "unknown escape in a quoted key on line 1 (\\t \\n \\r \\0 \\\\ \\\" \\u{...})"},
+      {"long_escape", "set", "\"\\u{1000000}\"\n",
+       "unknown escape in a quoted key on line 1 (\\t \\n \\r \\0 \\\\ \\\" \\u{...})"},
       {"invalid_byte", "set", "ok\n\xFF\n", "invalid UTF-8 on line 2"},
       {"surrogate", "set", "\xED\xA0\x80\n", "invalid UTF-8 on line 1"},
       {"overlong", "ordered_set", "a\n\n\xC0\xAF", "invalid UTF-8 on line 3"},
@@ -146,6 +168,85 @@ TEST(ExpandData, RejectsMalformedFilesNamingTheLine) {
   }
 }
 
+// A key written quoted is its text: tabs, line breaks, quotes, trailing spaces
+// and \u{…} characters, as the Rust literal of the entry shows; a set key may
+// be empty.
+TEST(ExpandData, QuotedKeysReadAsTheirText) {
+  struct Case {
+    const char* kind;
+    std::string text;
+    std::string entry;
+  };
+  const Case cases[] = {
+      {"map", "\"a\\tb\"\t1\n", "(\"a\\tb\", 1)"},
+      {"map", "\"red \"\t1\n", "(\"red \", 1)"},
+      {"ordered_map", "\"\\\"q\\\\\"\t(2)\r\n", "(\"\\\"q\\\\\", (2))"},
+      {"set", "\"line\\nbreak\\r\"\n", "(\"line\\nbreak\\r\", ())"},
+      {"set", "\"\"\n", "(\"\", ())"},
+      {"ordered_set", "\"\\0\\u{1F600}\\u{e9}\"", "(\"\\0\xF0\x9F\x98\x80\xC3\xA9\", ())"},
+      // Only a key starting with a quote is quoted.
+      {"map", "a\"b\\t\"\t3\n", "(\"a\\\"b\\\\t\\\"\", 3)"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.text);
+    const Outcome run = run_data(test.kind, test.text);
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("        " + test.entry + "\n"), std::string::npos) << run.out;
+  }
+}
+
+// The data line each item of a C++ map header stands for, by its #line marks,
+// holds the item's key; a set's header has no marks.
+TEST(ExpandData, CppMapItemsNameTheirDataLines) {
+  const std::string text = "one\t1\r\n\ntwo\t2\nthree\t3\n\n\nfour\t4\nfive\t5\nsix\t6\n";
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  fs::create_directories(kWorkDir);
+  const fs::path input = kWorkDir / "lines.tsv";
+  std::ofstream(input, std::ios::binary) << text;
+  for (const char* kind : {"map", "ordered_map"}) {
+    SCOPED_TRACE(kind);
+    const Outcome run =
+        run_expand(std::string("--data --cpp t::m --value-type int ") + kind, quoted(input));
+    ASSERT_EQ(run.exit, 0) << run.err;
+    std::istringstream header(run.out);
+    std::string line;
+    std::size_t data_line = 0;  // the data line the header's next line stands for
+    std::size_t items = 0;
+    bool named = false;
+    while (std::getline(header, line)) {
+      if (line.rfind("#line ", 0) == 0) {
+        data_line = std::stoul(line.substr(6));
+        const std::size_t quote = line.find('"');
+        if (quote != std::string::npos) {
+          EXPECT_EQ(line.substr(quote), quoted(input));
+          named = true;
+        }
+        continue;
+      }
+      if (line.rfind("    {{\"", 0) == 0) {
+        ASSERT_TRUE(named) << "an item before the first mark: " << line;
+        ASSERT_GE(data_line, 1u);
+        ASSERT_LE(data_line, lines.size());
+        const std::string key = line.substr(7, line.find('"', 7) - 7);
+        EXPECT_EQ(lines[data_line - 1].substr(0, key.size() + 1), key + "\t") << line;
+        ++items;
+      }
+      if (data_line != 0) ++data_line;
+    }
+    EXPECT_EQ(items, 6u);
+  }
+  const Outcome set = run_expand("--data --cpp t::s set", quoted(kDataDir / "words.txt"));
+  EXPECT_EQ(set.exit, 0);
+  EXPECT_EQ(set.out.find("#line"), std::string::npos);
+  fs::remove(input);
+}
+
 // The C++ output's options: a C++ name, a value type exactly for the maps,
 // and only in data mode.
 TEST(ExpandData, RejectsUnusableCppOptions) {
@@ -157,6 +258,12 @@ TEST(ExpandData, RejectsUnusableCppOptions) {
       {"--data --cpp 1bad set", "error: --cpp takes a C++ name such as ns::table, not \"1bad\"\n"},
       {"--data --cpp a::::b set",
        "error: --cpp takes a C++ name such as ns::table, not \"a::::b\"\n"},
+      {"--data --cpp app::int --value-type int map",
+       "error: --cpp takes a C++ name such as ns::table, not \"app::int\": int is a C++ "
+       "keyword\n"},
+      {"--data --cpp co_await::x set",
+       "error: --cpp takes a C++ name such as ns::table, not \"co_await::x\": co_await is a C++ "
+       "keyword\n"},
       {"--data --cpp t::m map", "error: a C++ map needs --value-type TYPE\n"},
       {"--data --cpp t::s --value-type int set",
        "error: a set has no values: --value-type is for maps\n"},
@@ -168,11 +275,37 @@ TEST(ExpandData, RejectsUnusableCppOptions) {
     EXPECT_EQ(run.err, test.error);
     EXPECT_EQ(run.out, "");
   }
-  for (const char* args : {"--cpp t::s set", "--data --value-type int map"}) {
-    SCOPED_TRACE(args);
-    const Outcome run = run_expand(args, quoted(kDataDir / "words.txt"));
+}
+
+// A command line that cannot be used says what is wrong, then shows the usage.
+TEST(ExpandData, SaysWhatIsWrongWithTheCommandLine) {
+  struct Case {
+    std::string args;
+    std::string error;
+  };
+  const std::string words = quoted(kDataDir / "words.txt");
+  const Case cases[] = {
+      {"--cpp t::s set " + words, "--cpp and --value-type are for --data"},
+      {"--data --value-type int map " + words, "--value-type is for --cpp"},
+      {"--data mapp " + words, "unknown kind \"mapp\" (map, set, ordered_map or ordered_set)"},
+      {"--data --cpp t::m --value-type int ordered-map " + words,
+       "unknown kind \"ordered-map\" (map, set, ordered_map or ordered_set)"},
+      {"--data sett <" + words,
+       "unknown kind \"sett\" (map, set, ordered_map or ordered_set), and no file of that name"},
+      {"--data --cpp t::m --value-type int --value-type long map " + words,
+       "--value-type given twice"},
+      {"--data --cpp t::m --cpp t::n set " + words, "--cpp given twice"},
+      {"--data --cpp", "--cpp needs a value"},
+      {"--data --kind set " + words, "unknown option --kind"},
+      {"--data set " + words + " " + words, "unexpected argument " + words},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.args);
+    const Outcome run = run_expand(test.args, "");
     EXPECT_EQ(run.exit, 2);
-    EXPECT_EQ(run.err.rfind("usage: zil-expand", 0), 0u);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "error: " + test.error);
+    EXPECT_NE(run.err.find("\nusage: zil-expand"), std::string::npos);
+    EXPECT_EQ(run.out, "");
   }
 }
 

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -387,6 +388,13 @@ struct CppOptions {
   std::vector<std::string> scope;  // the enclosing namespaces, outermost first
   std::string name;                // the table's own name
   std::string value_type;          // maps: the C++ type of the value expressions
+  // Maps: the data file's name and the 1-based line of each entry in input
+  // order (none: no line marks). A map's items then carry `#line` marks, so
+  // that a compile error in a value (one that does not parse, or does not fit
+  // the value type) names the data file's line; the header's lines from the
+  // items on count on from the data file's.
+  std::string line_file;
+  const std::size_t* lines = nullptr;
 };
 
 inline bool is_identifier(std::string_view text) {
@@ -399,14 +407,64 @@ inline bool is_identifier(std::string_view text) {
   return true;
 }
 
+// The C++ keywords, the alternative operator names and C++20's among them:
+// none of them can name a namespace or a table.
+inline bool is_cpp_keyword(std::string_view word) {
+  static constexpr std::string_view kKeywords[] = {
+      "alignas",       "alignof",     "and",
+      "and_eq",        "asm",         "auto",
+      "bitand",        "bitor",       "bool",
+      "break",         "case",        "catch",
+      "char",          "char8_t",     "char16_t",
+      "char32_t",      "class",       "co_await",
+      "co_return",     "co_yield",    "compl",
+      "concept",       "const",       "const_cast",
+      "consteval",     "constexpr",   "constinit",
+      "continue",      "decltype",    "default",
+      "delete",        "do",          "double",
+      "dynamic_cast",  "else",        "enum",
+      "explicit",      "export",      "extern",
+      "false",         "float",       "for",
+      "friend",        "goto",        "if",
+      "inline",        "int",         "long",
+      "mutable",       "namespace",   "new",
+      "noexcept",      "not",         "not_eq",
+      "nullptr",       "operator",    "or",
+      "or_eq",         "private",     "protected",
+      "public",        "register",    "reinterpret_cast",
+      "requires",      "return",      "short",
+      "signed",        "sizeof",      "static",
+      "static_assert", "static_cast", "struct",
+      "switch",        "template",    "this",
+      "thread_local",  "throw",       "true",
+      "try",           "typedef",     "typeid",
+      "typename",      "union",       "unsigned",
+      "using",         "virtual",     "void",
+      "volatile",      "wchar_t",     "while",
+      "xor",           "xor_eq",
+  };
+  return std::find(std::begin(kKeywords), std::end(kKeywords), word) != std::end(kKeywords);
+}
+
+// The first part of `a::b::name` that is a C++ keyword, or nothing.
+inline std::optional<std::string_view> keyword_part(std::string_view qualified) {
+  while (true) {
+    const std::size_t colons = qualified.find("::");
+    const std::string_view part = qualified.substr(0, colons);
+    if (is_cpp_keyword(part)) return part;
+    if (colons == std::string_view::npos) return std::nullopt;
+    qualified.remove_prefix(colons + 2);
+  }
+}
+
 // `a::b::name` (or `name` alone) as namespaces and a name, or nothing when a
-// part is not an identifier.
+// part is not an identifier or is a keyword.
 inline std::optional<CppOptions> cpp_name(std::string_view qualified) {
   CppOptions options;
   while (true) {
     const std::size_t colons = qualified.find("::");
     const std::string_view part = qualified.substr(0, colons);
-    if (!is_identifier(part)) return std::nullopt;
+    if (!is_identifier(part) || is_cpp_keyword(part)) return std::nullopt;
     if (colons == std::string_view::npos) {
       options.name = std::string(part);
       return options;
@@ -491,6 +549,39 @@ void write_cpp_rows(TextSink& out, std::size_t count, std::size_t per_line, Writ
   out.push("\n");
 }
 
+// The `#line` marks between a map's items, one item a line: `#line N "FILE"`
+// first, then `#line N` wherever an item's data line is not the one after
+// the previous item's (an ordered map of consecutive lines needs one mark).
+class LineMarks {
+ public:
+  LineMarks(TextSink& out, const std::size_t* lines, std::string_view file)
+      : out_(out), lines_(lines), file_(file) {}
+
+  // The mark, on a line of its own, for the item of entry `i` that follows.
+  void before(std::size_t i) {
+    if (lines_ == nullptr) return;
+    const std::size_t line = lines_[i];
+    if (line != next_) {
+      out_.append([&](std::string& text) {
+        text += "#line ";
+        text += std::to_string(line);
+        if (next_ == 0) {
+          text += ' ';
+          append_cpp_string(text, file_);
+        }
+        text += '\n';
+      });
+    }
+    next_ = line + 1;
+  }
+
+ private:
+  TextSink& out_;
+  const std::size_t* lines_;
+  std::string_view file_;
+  std::size_t next_ = 0;  // the data line of the next header line; 0 before the first mark
+};
+
 // The header for `shape` (text keys): the arrays in `namespace zil_data_NAME` and the
 // table itself, both inside the given namespaces. The hash state is the one
 // the Rust text of the same file carries.
@@ -534,7 +625,8 @@ inline void write_cpp_header(TextSink& out, Shape shape, const Entries& table,
     out.push("inline constexpr " + item + " items[] = {");
     // An ordered table lists its items in input order, the other in slot order.
     SlotOrder slots(table, state);
-    write_cpp_rows(out, n, 1, [&](std::size_t e) {
+    LineMarks marks(out, map ? options.lines : nullptr, options.line_file);
+    for (std::size_t e = 0; e < n; ++e) {
       std::string_view key = ordered ? table.keys[e] : std::string_view();
       std::string_view value = ordered ? table.value(e) : std::string_view();
       if (!ordered) {
@@ -542,6 +634,9 @@ inline void write_cpp_header(TextSink& out, Shape shape, const Entries& table,
         key = entry.key;
         value = entry.value;
       }
+      out.push(e == 0 ? "\n" : ",\n");
+      marks.before(ordered ? e : state.map[e]);
+      out.push("    ");
       out.append([&](std::string& text) {
         if (!map) {
           append_cpp_key(text, key);
@@ -553,8 +648,8 @@ inline void write_cpp_header(TextSink& out, Shape shape, const Entries& table,
         text.append(value);
         text += '}';
       });
-    });
-    out.push("};\n\n}  // namespace " + arrays + "\n\n");
+    }
+    out.push("\n};\n\n}  // namespace " + arrays + "\n\n");
   }
   out.push("inline constexpr " + type + " " + options.name + "(");
   out.number(state.key, "u");

@@ -22,7 +22,9 @@ fn data_dir() -> PathBuf {
 
 /// The entries of a data file as zil-expand reads it: a leading byte order
 /// mark dropped, "\r\n" ending a line like "\n", empty lines skipped, a map
-/// line split at its first tab.
+/// line split at its first tab. The fixtures write every key plainly:
+/// zil-expand reads a key starting with `"` as a quoted key and refuses a map
+/// key ending in a space, which this reader does not do.
 fn entries(text: &str, map: bool) -> Vec<(&str, &str)> {
     let text = text.strip_prefix('\u{feff}').unwrap_or(text);
     text.lines()
@@ -33,6 +35,15 @@ fn entries(text: &str, map: bool) -> Vec<(&str, &str)> {
             }
             line.split_once('\t')
                 .unwrap_or_else(|| panic!("map line without a tab: {:?}", line))
+        })
+        .inspect(|(key, _)| {
+            let quoted = key.starts_with('"');
+            let refused = map && key.ends_with(' ');
+            assert!(
+                !quoted && !refused,
+                "a fixture key that zil-expand reads differently: {:?}",
+                key
+            )
         })
         .collect()
 }

@@ -8,11 +8,47 @@
 
 #include "parser_internal.h"
 
+#if __has_include(<pthread.h>)
+#include <pthread.h>
+#define ZIL_PARSER_THREAD 1
+#endif
+
 namespace zil {
 
 Result<Expr> parse_expr(ParseContext& ctx, Cursor& c) {
   return internal::parse_expr_with(ctx, c, internal::kAnyExpr);
 }
+
+#ifdef ZIL_PARSER_THREAD
+namespace {
+
+struct StackJob {
+  void (*run)(void* context);
+  void* context;
+};
+
+void* run_job(void* job) {
+  const StackJob& stack_job = *static_cast<StackJob*>(job);
+  stack_job.run(stack_job.context);
+  return nullptr;
+}
+
+}  // namespace
+
+bool run_on_parser_stack(void (*run)(void* context), void* context) {
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  StackJob job{run, context};
+  pthread_t thread;
+  const bool started = pthread_attr_setstacksize(&attributes, kParserStack) == 0 &&
+                       pthread_create(&thread, &attributes, run_job, &job) == 0;
+  pthread_attr_destroy(&attributes);
+  if (!started) return false;
+  return pthread_join(thread, nullptr) == 0;
+}
+#else
+bool run_on_parser_stack(void (*)(void*), void*) { return false; }
+#endif
 
 Error too_deep_error(std::uint32_t token) {
   return Error::at(token, "expression nests too deeply for zil's parser");
@@ -186,7 +222,7 @@ bool ends_statement(const FlatScan& after) {
 // One pass over the tokens with a stack of Level, one per open group; the
 // stack never grows past kNestingBudget / NestingCost::kIndex + 1 entries,
 // since a deeper group is an error.
-Status check_bounds(const TokenBuffer& buffer) {
+Status check_bounds(const TokenBuffer& buffer, std::uint32_t* peak) {
   std::vector<Level> stack(1);
   FlatScan c(buffer);
   bool attribute_next = false;
@@ -399,7 +435,14 @@ Status check_bounds(const TokenBuffer& buffer) {
       return too_long_for_rustc(token);
     }
   }
+  if (peak != nullptr) *peak = stack.front().peak;
   return success();
+}
+
+bool needs_parser_stack(const TokenBuffer& buffer) {
+  if (buffer.size() <= kMaxTokensOnCallerStack) return false;
+  std::uint32_t peak = 0;
+  return !check_bounds(buffer, &peak) || peak > kMaxCostOnCallerStack;
 }
 
 Error reported_parse_error(const TokenBuffer& buffer, Error error) {

@@ -56,12 +56,12 @@ class Nesting {
   Nesting(const Nesting&) = delete;
   Nesting& operator=(const Nesting&) = delete;
 
-  // Whether this descent took the parse past kMaxParserStack bytes of stack
+  // Whether this descent took the parse past its bound on the stack
   // (stacks grow down on every target zil builds for; either way is measured).
   bool too_deep() const {
     const std::uintptr_t here = stack_position();
     const std::uintptr_t base = ctx_.stack_base;
-    return (base > here ? base - here : here - base) > kMaxParserStack;
+    return (base > here ? base - here : here - base) > ctx_.stack_limit;
   }
 
  private:

@@ -1,0 +1,3 @@
+#include "zil_tables/app/levels.h"
+
+int main() { return app::levels.at("low"); }
