@@ -247,6 +247,28 @@ TEST(ExpandData, CppMapItemsNameTheirDataLines) {
   fs::remove(input);
 }
 
+// Headers of different names have different include guards, so that one
+// translation unit can include any two of them.
+TEST(ExpandData, CppHeadersOfDifferentNamesHaveDifferentGuards) {
+  const std::vector<std::string> names = {"a_b::c",  "a::b_c", "app::time", "app::Time",
+                                          "x::y::z", "x_y::z", "x::y_z"};
+  std::vector<std::string> guards;
+  for (const std::string& name : names) {
+    const Outcome run = run_expand("--data --cpp " + name + " set", quoted(kDataDir / "words.txt"));
+    ASSERT_EQ(run.exit, 0) << name << ": " << run.err;
+    const std::size_t start = run.out.find("#ifndef ");
+    ASSERT_NE(start, std::string::npos) << name;
+    const std::size_t end = run.out.find('\n', start);
+    guards.push_back(run.out.substr(start + 8, end - start - 8));
+    EXPECT_NE(run.out.find("#define " + guards.back() + "\n"), std::string::npos) << name;
+  }
+  for (std::size_t i = 0; i < guards.size(); ++i) {
+    for (std::size_t j = i + 1; j < guards.size(); ++j) {
+      EXPECT_NE(guards[i], guards[j]) << names[i] << " and " << names[j];
+    }
+  }
+}
+
 // The C++ output's options: a C++ name, a value type exactly for the maps,
 // and only in data mode.
 TEST(ExpandData, RejectsUnusableCppOptions) {
