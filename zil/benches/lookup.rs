@@ -562,16 +562,10 @@ where
         contenders.push(("match", Box::new(move |s| walk(s, by_match))));
     }
     #[cfg(zil_bench_peers)]
-    contenders.extend([
-        (
-            "frozen-collections",
-            Box::new(move |s: &[&Query<T>]| walk(s, T::frozen)) as Box<dyn Fn(&[&Query<T>]) -> u32>,
-        ),
-        (
-            "quickphf",
-            Box::new(move |s: &[&Query<T>]| walk(s, T::quickphf)),
-        ),
-    ]);
+    {
+        contenders.push(("frozen-collections", Box::new(move |s| walk(s, T::frozen))));
+        contenders.push(("quickphf", Box::new(move |s| walk(s, T::quickphf))));
+    }
     contenders.push(("hash", Box::new(move |s| walk(s, by_hash))));
     contenders.push(("walk", Box::new(move |s| walk(s, by_nothing))));
     for (name, stream) in &streams {
