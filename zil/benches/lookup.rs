@@ -402,8 +402,8 @@ impl<T: Table> Pool<T> {
         Pool { probes, keys }
     }
 
-    /// `STREAM` probes drawn at random with replacement: from the table's
-    /// keys with probability `hit_share`, otherwise from the misses.
+    /// `STREAM` probes drawn at random with replacement, each from the
+    /// table's keys or from the misses as `hit_share` says.
     fn random_stream(&self, rng: &mut Rng, hit_share: Share) -> Vec<u32> {
         let misses = self.probes.len() - self.keys;
         (0..STREAM)
