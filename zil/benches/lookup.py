@@ -9,21 +9,31 @@ Writes the 100 000-key tables (data/generate.py --large), builds the
 benchmark with them and runs it. The benchmark is benches/lookup.rs, built
 by the crate in benches/peers/, which adds frozen-collections and quickphf
 to the contenders (zil, std's HashMap, a `match` over the same keys up to
-1 000 of them, and zil's hash alone, the floor of a zil lookup); that crate
-is a workspace of its own, so the peers are built only here, in
-<target>/lookup-peers. `--no-peers` builds the zil crate's own `lookup`
-bench instead, without them. Every contender is checked to give the same
-answer on every probe before anything is timed.
+1 000 of them, zil's hash alone, the floor of a zil lookup, and the walk of
+the stream alone, the floor of the harness); that crate is a workspace of
+its own, so the peers are built only here, in <target>/lookup-peers.
+`--no-peers` builds the zil crate's own `lookup` bench instead, without
+them. Every contender is checked to give the same answer on every probe
+before anything is timed.
+
+The headline streams are 1 000 000 probes each, drawn at random with
+replacement: `hits`, `misses` and `mixed` (half and half). The `repeated`
+stream, every key of a table of up to 1 000 shuffled and repeated to 1 000
+probes, is printed in a table of its own: it is a sequence short enough for
+the branch predictor to learn.
 
 `--interleaved ROUNDS` (the way to measure on a shared machine) times every
 case in one process without criterion: round after round, each contender of
-a case walks its probes once untimed and then for 3 ms, in turn, so that all
-of them meet the machine in the same state; the table gives medians over the
-rounds and each ratio is the median of the ratios within a round. Without it
+a case walks a quarter of its stream untimed and then the whole stream (for
+3 ms at least), in turn, so that all of them meet the machine in the same
+state; the table gives medians over the rounds and each ratio is the median
+of the ratios within a round. The load average is sampled every 10 s while
+it runs. Without it
 the suite runs criterion N times (`--runs`, default 3) and gives medians over
 the runs. The spread column is the largest interquartile range of any
-contender's times over the rounds (or runs), over its median (with fewer than four, the largest
-minus the smallest): how noisy the machine was for that case.
+contender's times over the rounds (or runs), over its median (with fewer
+than four, the largest minus the smallest), the walk alone left out: how
+noisy the machine was for that case.
 
 `--small` leaves the 100 000-key tables out; FILTER selects cases by name
 (for example `"short text/1000"`); other options go to criterion as they are.
@@ -40,15 +50,19 @@ import pathlib
 import statistics
 import subprocess
 import sys
+import threading
 import time
 
 HERE = pathlib.Path(__file__).parent
 CRATE = HERE.parent
 PEERS = HERE / "peers"
-CONTENDERS = ("zil", "HashMap", "match", "frozen-collections", "quickphf", "hash")
+CONTENDERS = ("zil", "HashMap", "match", "frozen-collections", "quickphf", "hash", "walk")
 # The contenders that zil is compared with, in the table's ratio columns.
 RIVALS = ("HashMap", "match", "frozen-collections", "quickphf")
 KINDS = ("short text", "long text", "u64", "[u8; 16]")
+# The random streams, the headline figures; `repeated` is shown apart.
+RANDOM = ("hits", "misses", "mixed")
+STREAMS = RANDOM + ("repeated",)
 
 
 def cargo_target_dir():
@@ -105,7 +119,8 @@ def collect(home, since):
 
 def case_order(group):
     kind, size, stream = group.split("/")
-    return (KINDS.index(kind) if kind in KINDS else len(KINDS), int(size), stream)
+    return (KINDS.index(kind) if kind in KINDS else len(KINDS), int(size),
+            STREAMS.index(stream) if stream in STREAMS else len(STREAMS), stream)
 
 
 def summarize(runs):
@@ -119,6 +134,8 @@ def summarize(runs):
             if not values:
                 continue
             times[name] = statistics.median(values)
+            if name == "walk":
+                continue
             if len(values) >= 4:
                 low, _, high = statistics.quantiles(values, n=4)
             else:
@@ -134,23 +151,45 @@ def summarize(runs):
     return cases
 
 
-def report(runs, unit, load=None):
-    cases = summarize(runs)
+def stream_of(case):
+    return case["case"].split("/")[2]
+
+
+def table(cases):
+    """Prints one markdown table of `cases`."""
     names = {"frozen-collections": "frozen"}
-    print("| case | " + " | ".join(names.get(n, n) for n in CONTENDERS) + " | "
-          + " | ".join("zil/" + names.get(n, n) for n in RIVALS) + " | spread |")
-    print("|---|" + "---:|" * (len(CONTENDERS) + len(RIVALS) + 1))
+    shown = [n for n in CONTENDERS if any(n in c["times"] for c in cases)]
+    rivals = [n for n in RIVALS if any(n in c["ratios"] for c in cases)]
+    print("| case | " + " | ".join(names.get(n, n) for n in shown) + " | "
+          + " | ".join("zil/" + names.get(n, n) for n in rivals) + " | spread |")
+    print("|---|" + "---:|" * (len(shown) + len(rivals) + 1))
     for case in cases:
         cells = [case["case"]]
-        cells += ["%.1f" % case["times"][n] if n in case["times"] else "-" for n in CONTENDERS]
-        cells += ["%.2f" % case["ratios"][n] if n in case["ratios"] else "-" for n in RIVALS]
+        cells += ["%.1f" % case["times"][n] if n in case["times"] else "-" for n in shown]
+        cells += ["%.2f" % case["ratios"][n] if n in case["ratios"] else "-" for n in rivals]
         cells.append("%.0f%%" % (100 * case["spread"]))
         print("| " + " | ".join(cells) + " |")
+
+
+def report(runs, unit, load=None):
+    cases = summarize(runs)
+    random_cases = [c for c in cases if stream_of(c) in RANDOM]
+    repeated = [c for c in cases if stream_of(c) not in RANDOM]
+    print("Random streams (1 000 000 probes drawn with replacement):\n")
+    table(random_cases)
+    if repeated:
+        print("\nRepeated stream (the table's keys shuffled and repeated to 1 000 probes):\n")
+        table(repeated)
     print("\nns per lookup, median of %d %s(s); spread: the largest interquartile range "
           "of a contender's times, over its median." % (len(runs), unit))
     if load:
-        print("Load average (1 min) on %d cores: %.1f before the timing, %.1f after."
-              % (load["cores"], load["before"], load["after"]))
+        line = "Load average (1 min) on %d cores: %.1f before the timing, %.1f after" % (
+            load["cores"], load["before"], load["after"])
+        samples = load.get("samples")
+        if samples:
+            line += "; sampled every 10 s while it ran: %.1f to %.1f, median %.1f" % (
+                min(samples), max(samples), statistics.median(samples))
+        print(line + ".")
 
 
 # Colours of the chart's bars, one per contender.
@@ -159,25 +198,27 @@ COLOURS = {"zil": "#1f77b4", "HashMap": "#7f7f7f", "match": "#bcbd22",
 
 
 def chart(runs, unit, path):
-    """Writes the table as an SVG: one panel per key kind and table size,
-    each with a cluster of bars (ns per lookup) for hits and one for
-    misses, zil's hash alone marked as a dashed line across zil's bar."""
+    """Writes the random streams' table as an SVG: one panel per key kind
+    and table size, each with a cluster of bars (ns per lookup) for hits,
+    one for misses and one for the mix, zil's hash alone marked as a dashed
+    line across zil's bar."""
     cases = {c["case"]: c for c in summarize(runs)}
     sizes = sorted({int(c.split("/")[1]) for c in cases})
     kinds = [k for k in KINDS if any(c.startswith(k + "/") for c in cases)]
-    bars = [n for n in CONTENDERS if n != "hash"
+    bars = [n for n in CONTENDERS if n not in ("hash", "walk")
             and any(n in c["times"] for c in cases.values())]
     bar_w, gap, pad = 14, 14, 34
     cluster_w = bar_w * len(bars)
-    panel_w, panel_h = pad + 2 * cluster_w + gap + 12, 170
+    panel_w, panel_h = pad + len(RANDOM) * cluster_w + (len(RANDOM) - 1) * gap + 12, 170
     left, top, legend_h = 70, 40, 30
     width = max(left + panel_w * len(sizes) + 10, 600)
     height = top + legend_h + panel_h * len(kinds) + 20
     out = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" '
            'font-family="sans-serif" font-size="11">' % (width, height),
            '<rect width="100%" height="100%" fill="white"/>',
-           '<text x="8" y="18" font-size="13" font-weight="bold">Lookup time in ns, median of '
-           '%d %ss (lower is better; each panel has its own scale)</text>' % (len(runs), unit)]
+           '<text x="8" y="18" font-size="13" font-weight="bold">Lookup time in ns, random '
+           'streams of 1 000 000 probes, median of %d %ss (lower is better; each panel has '
+           'its own scale)</text>' % (len(runs), unit)]
     x = 8
     for name in bars + ["hash"]:
         if name == "hash":
@@ -196,13 +237,14 @@ def chart(runs, unit, path):
                    % (y0 + panel_h / 2, html.escape(kind)))
         for col, size in enumerate(sizes):
             x0 = left + col * panel_w
-            streams = [(s, cases.get("%s/%d/%s" % (kind, size, s))) for s in ("hits", "misses")]
+            streams = [(s, cases.get("%s/%d/%s" % (kind, size, s))) for s in RANDOM]
             if not any(c for _, c in streams):
                 continue
             # A bar more than four times the panel's median is cut at the
             # top of the panel (its label still gives its time), so that it
             # does not flatten the others.
-            values = [v for _, c in streams if c for v in c["times"].values()]
+            values = [v for _, c in streams if c
+                      for n, v in c["times"].items() if n != "walk"]
             median = statistics.median(values)
             peak = max(v for v in values if v <= 4 * median)
             plot_h = panel_h - 60
@@ -257,11 +299,26 @@ def load(path):
     return runs, data["unit"], data.get("load")
 
 
-def interleaved(executable, rounds, args):
-    """Runs the suite once with interleaved timing; one run per round."""
+def sample_load(samples, done):
+    """Appends the 1-minute load average to `samples` every 10 s until
+    `done` is set."""
+    while not done.wait(10):
+        samples.append(os.getloadavg()[0])
+
+
+def interleaved(executable, rounds, args, load_samples):
+    """Runs the suite once with interleaved timing; one run per round. The
+    load average is sampled into `load_samples` while it runs."""
     env = dict(os.environ, ZIL_LOOKUP_ROUNDS=str(rounds))
-    out = subprocess.run([executable] + args, cwd=CRATE, env=env, check=True,
-                         stdout=subprocess.PIPE, text=True)
+    done = threading.Event()
+    sampler = threading.Thread(target=sample_load, args=(load_samples, done), daemon=True)
+    sampler.start()
+    try:
+        out = subprocess.run([executable] + args, cwd=CRATE, env=env, check=True,
+                             stdout=subprocess.PIPE, text=True)
+    finally:
+        done.set()
+        sampler.join()
     runs = [{} for _ in range(rounds)]
     for line in out.stdout.splitlines():
         fields = line.split("\t")
@@ -313,8 +370,9 @@ def main():
                        check=True)
     executable = build(large, peers, target)
     load_before = os.getloadavg()[0]
+    load_samples = []
     if rounds:
-        results, unit = interleaved(executable, rounds, args), "round"
+        results, unit = interleaved(executable, rounds, args, load_samples), "round"
     else:
         env = dict(os.environ, CRITERION_HOME=str(home))
         results, unit = [], "run"
@@ -324,7 +382,7 @@ def main():
             results.append(collect(home, started))
             save(saved, results, unit)
     machine_load = {"cores": os.cpu_count(), "before": load_before,
-                    "after": os.getloadavg()[0]}
+                    "after": os.getloadavg()[0], "samples": load_samples}
     save(saved, results, unit, machine_load)
     report(results, unit, machine_load)
     if chart_path:

@@ -1,19 +1,29 @@
 //! Lookup speed: `zil::Map::get` against `std::collections::HashMap::get`
 //! (default hasher) and against a `match` over the same keys, with
-//! `zil::hash` alone as the floor of a lookup; built by the crate in
-//! peers/, also against the static maps of frozen-collections (its
-//! macros) and quickphf (its build-script tables).
+//! `zil::hash` alone as the floor of a lookup and the walk of the stream
+//! alone (no lookup) as the floor of the harness; built by the crate in
+//! peers/, also against the static maps of frozen-collections (its macros)
+//! and quickphf (its build-script tables).
 //!
 //! Cases: four key kinds (text of 3–14 bytes, text of 20–60 bytes, `u64`,
-//! `[u8; 16]`) × tables of 10, 1 000 and 100 000 keys × two probe streams,
-//! `hits` (every key of the table, shuffled, repeated up to 1 000 probes) and
-//! `misses` (as many keys of the same shape that the table does not hold).
-//! The probes are owned copies, as a program's input would be. One criterion
-//! group per case, named `kind/size/stream`, one function per contender;
-//! each iteration walks the whole stream, and the group's throughput is the
+//! `[u8; 16]`) × tables of 10, 1 000 and 100 000 keys × four probe streams.
+//! Three are drawn at random with replacement, 1 000 000 probes each, with
+//! the project's SplitMix64 from a seed per table: `hits` (keys of the
+//! table), `misses` (keys of the same shape that the table does not hold)
+//! and `mixed` (each probe a hit or a miss with even odds). The fourth,
+//! `repeated`, is every key of the table shuffled and repeated up to 1 000
+//! probes, walked again and again, for tables of up to 1 000 keys: a short
+//! sequence that the branch predictor learns, kept to show how much that
+//! flatters the small tables. Each stream is drawn as indices into a pool
+//! of owned probes (the table's keys, then 1 000 misses or as many as the
+//! keys), and laid out in stream order before anything is timed, as a
+//! program's input would be; `walk`, a contender that reads each probe and
+//! looks nothing up, is the cost of the walk itself. One criterion group
+//! per case, named `kind/size/stream`, one function per contender; each
+//! iteration walks the whole stream, and the group's throughput is the
 //! stream length, so time per iteration / elements is the time per lookup.
-//! Every contender is checked to answer every probe as `HashMap` does
-//! before any is timed.
+//! Every contender is checked to answer every probe of the pool (so every
+//! probe of every stream) as `HashMap` does before any is timed.
 //!
 //! `cargo bench -p zil-maps --bench lookup` runs the 10- and 1 000-key
 //! tables without the peers. The 100 000-key tables are not kept in the
@@ -43,16 +53,30 @@ use criterion::{black_box, Criterion, SamplingMode, Throughput};
 use zil::{ZilBorrow, ZilHash};
 
 /// A key kind: the table's key type, what a lookup takes, the owned probe
-/// that stands for program input, and how to draw a key of the same shape.
+/// that stands for program input, how to draw a key of the same shape, and
+/// how a pool of probes lies in memory.
 trait Kind {
     const NAME: &'static str;
     type Key: Copy + Eq + Hash + Borrow<Self::Query> + ZilBorrow<Self::Query> + 'static;
     type Query: ?Sized + Eq + Hash + ZilHash;
     type Probe;
+    /// The probes of a stream, packed in stream order: for text, one buffer
+    /// that holds the bytes of every probe, as input read into memory
+    /// would, and where each probe ends.
+    type Packed;
 
     fn probe(key: &Self::Key) -> Self::Probe;
     fn query(probe: &Self::Probe) -> &Self::Query;
     fn draw(rng: &mut Rng) -> Self::Probe;
+    fn pack<'a>(probes: impl Iterator<Item = &'a Self::Probe>) -> Self::Packed
+    where
+        Self::Probe: 'a;
+    /// The probes of a packed stream, in order.
+    fn unpack(packed: &Self::Packed) -> Vec<&Self::Query>;
+    /// A cheap function of the probe that reads it (its first byte, and its
+    /// length for text): the walk alone, which fetches each probe as every
+    /// lookup must, but looks nothing up.
+    fn touch(query: &Self::Query) -> u32;
 }
 
 /// One table of the data files: the `zil_map!` static of a kind.
@@ -126,6 +150,29 @@ macro_rules! text_kind {
             fn draw(rng: &mut Rng) -> String {
                 rng.text($alphabet, $min, $max)
             }
+
+            type Packed = (String, Vec<usize>);
+
+            fn pack<'a>(probes: impl Iterator<Item = &'a String>) -> (String, Vec<usize>) {
+                let mut text = String::new();
+                let ends = probes
+                    .map(|probe| {
+                        text.push_str(probe);
+                        text.len()
+                    })
+                    .collect();
+                (text, ends)
+            }
+            fn unpack((text, ends): &(String, Vec<usize>)) -> Vec<&str> {
+                let starts = std::iter::once(0).chain(ends.iter().copied());
+                starts
+                    .zip(ends)
+                    .map(|(start, &end)| &text[start..end])
+                    .collect()
+            }
+            fn touch(query: &str) -> u32 {
+                query.len() as u32 + u32::from(query.as_bytes()[0])
+            }
         }
     };
 }
@@ -147,6 +194,18 @@ impl Kind for U64 {
     }
     fn draw(rng: &mut Rng) -> u64 {
         rng.next()
+    }
+
+    type Packed = Vec<u64>;
+
+    fn pack<'a>(probes: impl Iterator<Item = &'a u64>) -> Vec<u64> {
+        probes.copied().collect()
+    }
+    fn unpack(packed: &Vec<u64>) -> Vec<&u64> {
+        packed.iter().collect()
+    }
+    fn touch(query: &u64) -> u32 {
+        *query as u32
     }
 }
 
@@ -174,6 +233,18 @@ impl Kind for Bytes16 {
             };
         }
         key
+    }
+
+    type Packed = Vec<[u8; 16]>;
+
+    fn pack<'a>(probes: impl Iterator<Item = &'a [u8; 16]>) -> Vec<[u8; 16]> {
+        probes.copied().collect()
+    }
+    fn unpack(packed: &Vec<[u8; 16]>) -> Vec<&[u8; 16]> {
+        packed.iter().collect()
+    }
+    fn touch(query: &[u8; 16]) -> u32 {
+        u32::from(query[0])
     }
 }
 
@@ -283,73 +354,123 @@ data_files! {
 type Query<T> = <<T as Table>::Kind as Kind>::Query;
 type Probe<T> = <<T as Table>::Kind as Kind>::Probe;
 
-/// Probes per stream, at least: a 10-key table is walked a hundred times.
-const MIN_STREAM: usize = 1000;
+/// Probes per random stream.
+const STREAM: usize = 1_000_000;
+
+/// Probes per repeated stream, at least: a 10-key table is walked a hundred
+/// times.
+const REPEATED_MIN: usize = 1000;
+
+/// The repeated stream is timed only for tables up to this size (above it,
+/// the shuffled keys are walked once and the stream is a random one).
+const REPEATED_MAX: usize = 1000;
+
+/// Misses held in a table's pool, at least (otherwise as many as its keys).
+const MISS_POOL_MIN: usize = 1000;
 
 /// Streams longer than this are sampled flat (the same number of walks in
 /// every sample) rather than with criterion's growing sample sizes.
 const FLAT_ABOVE: usize = 10_000;
 
-/// Every key of the table, as owned probes, shuffled and repeated up to
-/// `MIN_STREAM` probes. The keys are shuffled before the probes are made, so
-/// that the probes' heap buffers lie in stream order, as a program's input
-/// read one after the other would: made in slot order and then shuffled,
-/// every probe of a 100 000-key stream would read its bytes from a random
-/// place in megabytes of heap, a cache miss that every contender pays alike.
-fn hit_stream<T: Table>(rng: &mut Rng) -> Vec<Probe<T>> {
-    let map = T::map();
-    let len = map.len().max(MIN_STREAM);
-    let mut keys: Vec<_> = map.keys().cycle().take(len).collect();
-    for i in (1..keys.len()).rev() {
-        keys.swap(i, rng.below(i + 1));
-    }
-    keys.into_iter().map(T::Kind::probe).collect()
+/// The probes of one table: every key of the table as an owned probe, as a
+/// program's input would be, then `MISS_POOL_MIN` or more probes of the same
+/// shape that no entry holds. A stream is drawn as indices into the pool,
+/// and then laid out as packed copies of those probes in stream order, all
+/// before any timing: a timed walk reads its probes one after the other,
+/// as a program reads its input, and draws nothing. (Walked through the
+/// indices instead, the probes of a 100 000-key table lie at random places
+/// in megabytes of memory, and fetching a text probe cost more than
+/// hashing it: zil's hash alone took 37 to 256 ns there, against 23 ns on
+/// a 1 000-key table, for the same work.)
+struct Pool<T: Table> {
+    probes: Vec<Probe<T>>,
+    keys: usize,
 }
 
-/// As many probes as `hit_stream`, drawn like the table's keys and held by
-/// no entry.
-fn miss_stream<T: Table>(
-    rng: &mut Rng,
-    std_map: &HashMap<<T::Kind as Kind>::Key, u32>,
-) -> Vec<Probe<T>> {
-    let len = T::map().len().max(MIN_STREAM);
-    let mut probes = Vec::with_capacity(len);
-    while probes.len() < len {
-        let probe = T::Kind::draw(rng);
-        if !std_map.contains_key(T::Kind::query(&probe)) {
-            probes.push(probe);
+impl<T: Table> Pool<T> {
+    fn new(rng: &mut Rng, std_map: &HashMap<<T::Kind as Kind>::Key, u32>) -> Self {
+        let map = T::map();
+        let mut probes: Vec<_> = map.keys().map(T::Kind::probe).collect();
+        let keys = probes.len();
+        let misses = keys.max(MISS_POOL_MIN);
+        while probes.len() < keys + misses {
+            let probe = T::Kind::draw(rng);
+            if !std_map.contains_key(T::Kind::query(&probe)) {
+                probes.push(probe);
+            }
         }
+        Pool { probes, keys }
     }
-    probes
+
+    /// `STREAM` probes drawn at random with replacement, each from the
+    /// table's keys or from the misses as `hit_share` says.
+    fn random_stream(&self, rng: &mut Rng, hit_share: Share) -> Vec<u32> {
+        let misses = self.probes.len() - self.keys;
+        (0..STREAM)
+            .map(|_| {
+                let hit = match hit_share {
+                    Share::All => true,
+                    Share::None => false,
+                    Share::Half => rng.next() & 1 == 0,
+                };
+                let index = if hit {
+                    rng.below(self.keys)
+                } else {
+                    self.keys + rng.below(misses)
+                };
+                index as u32
+            })
+            .collect()
+    }
+
+    /// Every key of the table, shuffled and repeated up to `REPEATED_MIN`
+    /// probes: the same sequence on every walk, which a branch predictor
+    /// can learn when the table is small.
+    fn repeated_stream(&self, rng: &mut Rng) -> Vec<u32> {
+        let len = self.keys.max(REPEATED_MIN);
+        let mut stream: Vec<u32> = (0..self.keys as u32).cycle().take(len).collect();
+        for i in (1..stream.len()).rev() {
+            stream.swap(i, rng.below(i + 1));
+        }
+        stream
+    }
+
+    /// The probes at `indices`, in that order, packed.
+    fn probes_at(&self, indices: &[u32]) -> <T::Kind as Kind>::Packed {
+        T::Kind::pack(indices.iter().map(|&index| &self.probes[index as usize]))
+    }
+}
+
+/// The share of hits in a random stream.
+#[derive(Clone, Copy)]
+enum Share {
+    All,
+    None,
+    Half,
 }
 
 /// Runs `lookup` on every probe of `stream` and folds the results, so that
 /// no lookup can be left out; `black_box` keeps the probes opaque.
 #[inline(always)]
-fn walk<P, Q: ?Sized>(
-    stream: &[P],
-    query: impl Fn(&P) -> &Q,
-    lookup: impl Fn(&Q) -> Option<u32>,
-) -> u32 {
-    stream.iter().fold(0, |total, probe| {
-        let value = lookup(black_box(query(probe)));
+fn walk<Q: ?Sized>(stream: &[&Q], lookup: impl Fn(&Q) -> Option<u32>) -> u32 {
+    stream.iter().fold(0, |total, &probe| {
+        let value = lookup(black_box(probe));
         total.wrapping_add(value.unwrap_or(u32::MAX))
     })
 }
 
-/// Every contender must give the same answer on every probe before its
-/// speed means anything: the entry's position for a hit, nothing for a miss
-/// (`HashMap`, the reference, is checked against the streams themselves).
-fn check<T: Table>(hits: &[Probe<T>], misses: &[Probe<T>], lookups: &[Lookup<T>]) {
+/// Every contender must give the same answer on every probe of the pool
+/// (so on every probe of every stream) before its speed means anything: the
+/// entry's position for a hit, nothing for a miss (`HashMap`, the
+/// reference, is checked against the pool itself).
+fn check<T: Table>(pool: &Pool<T>, lookups: &[Lookup<T>]) {
     let (_, reference) = lookups[0];
-    for (stream, hit) in [(hits, true), (misses, false)] {
-        for probe in stream {
-            let query = T::Kind::query(probe);
-            let expected = reference(query);
-            assert_eq!(expected.is_some(), hit);
-            for (name, lookup) in lookups {
-                assert_eq!(lookup(query), expected, "{name} on {}", T::Kind::NAME);
-            }
+    for (index, probe) in pool.probes.iter().enumerate() {
+        let query = T::Kind::query(probe);
+        let expected = reference(query);
+        assert_eq!(expected.is_some(), index < pool.keys);
+        for (name, lookup) in lookups {
+            assert_eq!(lookup(query), expected, "{name} on {}", T::Kind::NAME);
         }
     }
 }
@@ -361,22 +482,24 @@ type Lookup<'a, T> = (&'static str, &'a dyn Fn(&Query<T>) -> Option<u32>);
 enum Timing {
     /// One criterion benchmark per contender, one after the other.
     Criterion(Box<Criterion>),
-    /// Round after round, every contender walks the stream for a few
-    /// milliseconds in turn, so that all of them see the machine in the same
-    /// state; each round prints one line per contender for lookup.py.
+    /// Round after round, every contender walks the stream in turn, so that
+    /// all of them see the machine in the same state; each round prints one
+    /// line per contender for lookup.py.
     Interleaved {
         rounds: usize,
         filter: Option<String>,
     },
 }
 
-/// A contender: one walk of the stream, giving the folded answers.
-type Contender<'a> = (&'static str, Box<dyn Fn() -> u32 + 'a>);
+/// A contender: one walk of a stream of probes `P`, giving the folded
+/// answers.
+type Contender<'a, P> = (&'static str, Box<dyn Fn(&[P]) -> u32 + 'a>);
 
-/// How long a contender walks its stream per round in interleaved timing.
+/// How long a contender walks its stream per round in interleaved timing,
+/// at least (and at least once).
 const ROUND_TIME: Duration = Duration::from_millis(3);
 
-/// Benchmarks one table: both streams, every contender.
+/// Benchmarks one table: every stream, every contender.
 fn bench_table<T, M>(timing: &mut Timing, by_match: Option<M>)
 where
     T: Table,
@@ -385,13 +508,14 @@ where
     let map = T::map();
     let std_map: HashMap<_, u32> = map.iter().map(|(k, v)| (*k, *v)).collect();
     let mut rng = Rng(map.len() as u64);
-    let hits = hit_stream::<T>(&mut rng);
-    let misses = miss_stream::<T>(&mut rng, &std_map);
+    let pool = Pool::<T>::new(&mut rng, &std_map);
     // Each lookup is a closure of its own, so that every walk below inlines
     // it; the same closures are checked first.
     let by_std = |q: &Query<T>| std_map.get(q).copied();
     let by_zil = |q: &Query<T>| T::map().get(q).copied();
     let by_hash = |q: &Query<T>| Some(zil::hash(q, T::map().key).offset);
+    // The walk alone: the index, the probe, and no lookup.
+    let by_nothing = |q: &Query<T>| Some(T::Kind::touch(q));
     let mut lookups: Vec<Lookup<T>> = vec![("HashMap", &by_std), ("zil", &by_zil)];
     if let Some(by_match) = &by_match {
         lookups.push(("match", by_match));
@@ -404,7 +528,7 @@ where
         ),
         ("quickphf", &T::quickphf),
     ]);
-    check::<T>(&hits, &misses, &lookups);
+    check::<T>(&pool, &lookups);
     #[cfg(zil_bench_peers)]
     println!(
         "structure\t{}/{}\tfrozen-collections\t{}",
@@ -412,87 +536,100 @@ where
         map.len(),
         T::frozen_type()
     );
-    let query = T::Kind::query;
-    for (name, stream) in [("hits", &hits), ("misses", &misses)] {
+    let mut streams = vec![
+        ("hits", pool.random_stream(&mut rng, Share::All)),
+        ("misses", pool.random_stream(&mut rng, Share::None)),
+        ("mixed", pool.random_stream(&mut rng, Share::Half)),
+    ];
+    if map.len() <= REPEATED_MAX {
+        streams.push(("repeated", pool.repeated_stream(&mut rng)));
+    }
+    let packed: Vec<_> = streams
+        .iter()
+        .map(|(name, indices)| (*name, pool.probes_at(indices)))
+        .collect();
+    drop(streams);
+    let streams: Vec<_> = packed
+        .iter()
+        .map(|(name, packed)| (*name, T::Kind::unpack(packed)))
+        .collect();
+    // The boxed call happens once per walk of 1 000 probes or more.
+    let mut contenders: Vec<Contender<&Query<T>>> = vec![
+        ("zil", Box::new(move |s| walk(s, by_zil))),
+        ("HashMap", Box::new(move |s| walk(s, by_std))),
+    ];
+    if let Some(by_match) = by_match {
+        contenders.push(("match", Box::new(move |s| walk(s, by_match))));
+    }
+    #[cfg(zil_bench_peers)]
+    {
+        contenders.push(("frozen-collections", Box::new(move |s| walk(s, T::frozen))));
+        contenders.push(("quickphf", Box::new(move |s| walk(s, T::quickphf))));
+    }
+    contenders.push(("hash", Box::new(move |s| walk(s, by_hash))));
+    contenders.push(("walk", Box::new(move |s| walk(s, by_nothing))));
+    for (name, stream) in &streams {
         let group = format!("{}/{}/{}", T::Kind::NAME, map.len(), name);
-        // The boxed call happens once per walk of 1 000 probes or more.
-        let mut contenders: Vec<Contender> = vec![
-            ("zil", Box::new(move || walk(stream, query, by_zil))),
-            ("HashMap", Box::new(move || walk(stream, query, by_std))),
-        ];
-        if let Some(by_match) = by_match {
-            contenders.push(("match", Box::new(move || walk(stream, query, by_match))));
-        }
-        #[cfg(zil_bench_peers)]
-        contenders.extend([
-            (
-                "frozen-collections",
-                Box::new(move || walk(stream, query, T::frozen)) as Box<dyn Fn() -> u32>,
-            ),
-            (
-                "quickphf",
-                Box::new(move || walk(stream, query, T::quickphf)),
-            ),
-        ]);
-        contenders.push(("hash", Box::new(move || walk(stream, query, by_hash))));
         match timing {
-            Timing::Criterion(c) => with_criterion(c, &group, stream.len(), &contenders),
+            Timing::Criterion(c) => with_criterion(c, &group, stream, &contenders),
             Timing::Interleaved { rounds, filter } => {
                 let selected = match filter {
                     Some(filter) => group.contains(filter.as_str()),
                     None => true,
                 };
                 if selected {
-                    interleaved(*rounds, &group, stream.len(), &contenders);
+                    interleaved(*rounds, &group, stream, &contenders);
                 }
             }
         }
     }
 }
 
-fn with_criterion(c: &mut Criterion, group: &str, probes: usize, contenders: &[Contender]) {
+fn with_criterion<P>(c: &mut Criterion, group: &str, stream: &[P], contenders: &[Contender<P>]) {
     let mut group = c.benchmark_group(group);
-    group.throughput(Throughput::Elements(probes as u64));
-    if probes > FLAT_ABOVE {
-        // A walk of a large table takes milliseconds: equal samples keep
+    group.throughput(Throughput::Elements(stream.len() as u64));
+    if stream.len() > FLAT_ABOVE {
+        // A walk of a long stream takes milliseconds: few equal samples keep
         // the measurement within its time instead of several times it.
-        group.sampling_mode(SamplingMode::Flat);
+        group
+            .sampling_mode(SamplingMode::Flat)
+            .sample_size(10)
+            .warm_up_time(Duration::from_millis(300))
+            .measurement_time(Duration::from_secs(1));
     }
     for (name, contender) in contenders {
-        group.bench_function(*name, |b| b.iter(contender));
+        group.bench_function(*name, |b| b.iter(|| contender(stream)));
     }
     group.finish();
 }
 
 /// Prints `round <group> <contender> <round> <ns per lookup>` lines,
-/// tab-separated, after two untimed rounds that warm up the clocks.
-fn interleaved(rounds: usize, group: &str, probes: usize, contenders: &[Contender]) {
-    for _ in 0..2 {
-        for (_, contender) in contenders {
-            time_walks(contender, probes);
-        }
+/// tab-separated, after one untimed round that warms up the clocks.
+fn interleaved<P>(rounds: usize, group: &str, stream: &[P], contenders: &[Contender<P>]) {
+    for (_, contender) in contenders {
+        time_walks(contender, stream);
     }
     for round in 0..rounds {
         for (name, contender) in contenders {
-            let ns = time_walks(contender, probes);
+            let ns = time_walks(contender, stream);
             println!("round\t{group}\t{name}\t{round}\t{ns}");
         }
     }
 }
 
-/// Walks the stream once untimed, so that the contender finds the caches
-/// as its own previous walk left them (for the 100 000-entry tables, a walk
-/// of another contender would otherwise have evicted them), then for
-/// `ROUND_TIME` (at least once); ns per lookup.
-fn time_walks(contender: &dyn Fn() -> u32, probes: usize) -> f64 {
-    black_box(contender());
+/// Walks a quarter of the stream untimed, so that the contender finds the
+/// caches as its own walks leave them (for the 100 000-entry tables, the
+/// walk of another contender would otherwise have evicted them), then the
+/// whole stream for `ROUND_TIME` (at least once); ns per lookup.
+fn time_walks<P>(contender: &dyn Fn(&[P]) -> u32, stream: &[P]) -> f64 {
+    black_box(contender(&stream[..stream.len() / 4]));
     let started = Instant::now();
     let mut walks = 0u32;
     while walks == 0 || started.elapsed() < ROUND_TIME {
-        black_box(contender());
+        black_box(contender(stream));
         walks += 1;
     }
-    started.elapsed().as_nanos() as f64 / (f64::from(walks) * probes as f64)
+    started.elapsed().as_nanos() as f64 / (f64::from(walks) * stream.len() as f64)
 }
 
 fn small_tables(timing: &mut Timing) {

@@ -1,14 +1,19 @@
 //! The curve that sets the small-table threshold: ns per lookup of the hash
-//! path against the scan of every key, for tables of 1 to 32 keys of three
-//! kinds (text of 3–14 bytes, `u64`, `[u8; 16]`), hits and misses.
+//! path against the scan of every key, for tables of 1 to 32 keys of the
+//! lookup benchmark's four kinds (text of 3–14 bytes, text of 20–60 bytes,
+//! `u64`, `[u8; 16]`), on streams of 1 000 000 probes drawn at random with
+//! replacement: hits, misses and a 50/50 mix.
 //!
 //! Both paths are timed on the same `static` tables (benches/data/
 //! scan_tables.rs, written by scan_tables.py), through the hidden methods
 //! that force one path whatever the size, so that the compiler sees the
 //! table's length as a constant on both, as it does for a user's lookup.
-//! The contenders of a case take turns for a few milliseconds each, round
-//! after round (`ZIL_SCAN_ROUNDS`, default 9), and the median of the rounds
-//! is printed:
+//! The probes are owned copies of the table's keys followed by 1 000
+//! misses of the same shape, made once per table; a stream is an array of
+//! indices into them, drawn with the project's SplitMix64 before anything is
+//! timed. The contenders of a case take turns, one walk of the stream each,
+//! round after round (`ZIL_SCAN_ROUNDS`, default 9), and the median of the
+//! rounds is printed:
 //!
 //!     cargo bench -p zil-maps --bench scan
 //!
@@ -16,10 +21,12 @@
 //! through an opaque reference (a function that takes any table), where
 //! neither its length nor its keys are known to the compiler.
 //!
-//! Output: one line per case, `kind size table stream hash-ns scan-ns`, tab
-//! separated.
+//! Output: one line per case, `kind size table stream hash-ns scan-ns
+//! scan/hash spread`, tab separated; `scan/hash` is the median of the
+//! ratios within a round, `spread` the larger interquartile range of the two
+//! paths' times over the rounds, over its median.
 
-use std::time::{Duration, Instant};
+use std::time::Instant;
 
 use criterion::black_box;
 
@@ -28,6 +35,15 @@ include!("data/scan_tables.rs");
 #[path = "../tests/support/splitmix.rs"]
 mod splitmix;
 use splitmix::Rng;
+
+impl Rng {
+    fn text(&mut self, alphabet: &[u8], min: usize, max: usize) -> String {
+        let len = min + self.below(max - min + 1);
+        (0..len)
+            .map(|_| char::from(alphabet[self.below(alphabet.len())]))
+            .collect()
+    }
+}
 
 /// A key kind: the owned probe of a key, and a probe of the same shape
 /// drawn at random.
@@ -40,8 +56,13 @@ trait Kind {
 }
 
 struct ShortText;
+struct LongText;
 struct U64;
 struct Bytes16;
+
+// The alphabets of scan_tables.py.
+const SHORT: &[u8] = b"abcdefghijklmnopqrstuvwxyz0123456789_";
+const LONG: &[u8] = b"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/-._";
 
 impl Kind for ShortText {
     const NAME: &'static str = "short text";
@@ -51,11 +72,19 @@ impl Kind for ShortText {
         String::from(*key)
     }
     fn draw(rng: &mut Rng) -> String {
-        const SHORT: &[u8] = b"abcdefghijklmnopqrstuvwxyz0123456789_";
-        let len = 3 + rng.below(12);
-        (0..len)
-            .map(|_| char::from(SHORT[rng.below(SHORT.len())]))
-            .collect()
+        rng.text(SHORT, 3, 14)
+    }
+}
+
+impl Kind for LongText {
+    const NAME: &'static str = "long text";
+    type Key = &'static str;
+    type Probe = String;
+    fn probe(key: &&'static str) -> String {
+        String::from(*key)
+    }
+    fn draw(rng: &mut Rng) -> String {
+        rng.text(LONG, 20, 60)
     }
 }
 
@@ -87,45 +116,55 @@ impl Kind for Bytes16 {
     }
 }
 
-/// Every key as an owned probe, shuffled and repeated up to 1 000 probes,
-/// and as many probes of the same shape that no key equals.
-fn streams<K: Kind>(keys: &[&K::Key]) -> (Vec<K::Probe>, Vec<K::Probe>)
+/// Probes per stream.
+const STREAM: usize = 1_000_000;
+
+/// Misses in a table's pool of probes.
+const MISSES: usize = 1000;
+
+/// Every key as an owned probe, then `MISSES` probes of the same shape that
+/// no key equals.
+fn pool<K: Kind>(rng: &mut Rng, keys: &[&K::Key]) -> Vec<K::Probe>
 where
     K::Probe: PartialEq<K::Key>,
 {
-    let mut rng = Rng(keys.len() as u64);
-    let mut hits: Vec<_> = keys
-        .iter()
-        .cycle()
-        .take(1000)
-        .map(|k| K::probe(k))
-        .collect();
-    for i in (1..hits.len()).rev() {
-        hits.swap(i, rng.below(i + 1));
-    }
-    let mut misses = Vec::with_capacity(1000);
-    while misses.len() < 1000 {
-        let probe = K::draw(&mut rng);
+    let mut probes: Vec<_> = keys.iter().map(|k| K::probe(k)).collect();
+    while probes.len() < keys.len() + MISSES {
+        let probe = K::draw(rng);
         if !keys.iter().any(|k| probe == **k) {
-            misses.push(probe);
+            probes.push(probe);
         }
     }
-    (hits, misses)
+    probes
 }
 
-const ROUND_TIME: Duration = Duration::from_millis(3);
+/// The three streams over a pool whose first `keys` probes are hits:
+/// indices drawn at random with replacement from the hits, from the misses,
+/// and from either with even odds.
+fn streams(rng: &mut Rng, keys: usize) -> [(&'static str, Vec<u32>); 3] {
+    let mut draw = |hit_odds: u64| -> Vec<u32> {
+        (0..STREAM)
+            .map(|_| {
+                let index = if rng.next() % 2 < hit_odds {
+                    rng.below(keys)
+                } else {
+                    keys + rng.below(MISSES)
+                };
+                index as u32
+            })
+            .collect()
+    };
+    // Odds out of two: always, never, one in two.
+    [("hits", draw(2)), ("misses", draw(0)), ("mixed", draw(1))]
+}
 
-/// ns per probe of `walk` over a stream of `probes`, timed for `ROUND_TIME`
-/// after one untimed walk.
-fn time_walks(walk: &dyn Fn() -> usize, probes: usize) -> f64 {
-    black_box(walk());
+/// ns per probe of one walk of `stream`, after an untimed walk of a quarter
+/// of it.
+fn time_walk(walk: &dyn Fn(&[u32]) -> usize, stream: &[u32]) -> f64 {
+    black_box(walk(&stream[..stream.len() / 4]));
     let started = Instant::now();
-    let mut walks = 0u32;
-    while walks == 0 || started.elapsed() < ROUND_TIME {
-        black_box(walk());
-        walks += 1;
-    }
-    started.elapsed().as_nanos() as f64 / (f64::from(walks) * probes as f64)
+    black_box(walk(stream));
+    started.elapsed().as_nanos() as f64 / stream.len() as f64
 }
 
 fn median(mut xs: Vec<f64>) -> f64 {
@@ -133,47 +172,69 @@ fn median(mut xs: Vec<f64>) -> f64 {
     xs[xs.len() / 2]
 }
 
-/// Times the two paths in turn on both streams and prints the medians.
+/// The interquartile range of `xs` over its median (the range, for fewer
+/// than four values).
+fn spread(mut xs: Vec<f64>) -> f64 {
+    xs.sort_by(|a, b| a.partial_cmp(b).unwrap());
+    let n = xs.len();
+    let (low, high) = if n >= 4 {
+        (xs[n / 4], xs[(3 * n) / 4])
+    } else {
+        (xs[0], xs[n - 1])
+    };
+    (high - low) / xs[n / 2]
+}
+
+/// Times the two paths in turn on every stream and prints the medians.
 fn run(
     rounds: usize,
     name: &str,
     size: usize,
     table: &str,
-    contenders: [(&str, &dyn Fn() -> usize); 4],
+    streams: &[(&str, Vec<u32>)],
+    hash: &dyn Fn(&[u32]) -> usize,
+    scan: &dyn Fn(&[u32]) -> usize,
 ) {
-    let mut times: [Vec<f64>; 4] = Default::default();
-    for round in 0..rounds + 1 {
-        for (i, (_, walk)) in contenders.iter().enumerate() {
-            let ns = time_walks(*walk, 1000);
+    for (stream_name, stream) in streams {
+        let (mut hashed, mut scanned) = (Vec::new(), Vec::new());
+        // One round of warm-up for the clocks, then the timed rounds.
+        for round in 0..rounds + 1 {
+            let h = time_walk(hash, stream);
+            let s = time_walk(scan, stream);
             if round > 0 {
-                times[i].push(ns);
+                hashed.push(h);
+                scanned.push(s);
             }
         }
+        let ratios = scanned.iter().zip(&hashed).map(|(s, h)| s / h).collect();
+        let noise = spread(hashed.clone()).max(spread(scanned.clone()));
+        println!(
+            "{name}\t{size}\t{table}\t{stream_name}\t{:.2}\t{:.2}\t{:.2}\t{:.0}%",
+            median(hashed),
+            median(scanned),
+            median(ratios),
+            100.0 * noise
+        );
     }
-    let [h_hash, h_scan, m_hash, m_scan] = times.map(median);
-    println!("{name}\t{size}\t{table}\thits\t{h_hash:.2}\t{h_scan:.2}");
-    println!("{name}\t{size}\t{table}\tmisses\t{m_hash:.2}\t{m_scan:.2}");
 }
 
-/// One table: both streams, both paths; each walk folds the answers so that
+/// One table: every stream, both paths; each walk folds the answers so that
 /// no lookup can be left out.
 macro_rules! case {
     ($rounds:ident, $kind:ident, $table:ident) => {{
         let keys: Vec<_> = $table.keys().collect();
-        let (hits, misses) = streams::<$kind>(&keys);
-        for probe in &hits {
-            assert_eq!(
-                $table.__hashed_position(probe),
-                $table.__scanned_position(probe)
-            );
+        let mut rng = Rng(0x5CA9 + keys.len() as u64);
+        let probes = pool::<$kind>(&mut rng, &keys);
+        for (index, probe) in probes.iter().enumerate() {
+            // `keys` are in the order of the table's entries.
+            let expected = (index < keys.len()).then_some(index);
+            assert_eq!($table.__hashed_position(probe), expected);
+            assert_eq!($table.__scanned_position(probe), expected);
         }
-        for probe in &misses {
-            assert_eq!($table.__hashed_position(probe), None);
-            assert_eq!($table.__scanned_position(probe), None);
-        }
-        let fold = |stream: &[<$kind as Kind>::Probe], hashed: bool| {
-            stream.iter().fold(0usize, |total, probe| {
-                let probe = black_box(probe);
+        let streams = streams(&mut rng, keys.len());
+        let fold = |stream: &[u32], hashed: bool| {
+            stream.iter().fold(0usize, |total, &index| {
+                let probe = black_box(&probes[index as usize]);
                 let found = if hashed {
                     $table.__hashed_position(probe)
                 } else {
@@ -184,10 +245,10 @@ macro_rules! case {
         };
         // The same through a reference the compiler cannot see through, as
         // in a function that takes any table: lengths and keys unknown.
-        let opaque = |stream: &[<$kind as Kind>::Probe], hashed: bool| {
+        let opaque = |stream: &[u32], hashed: bool| {
             let table = black_box(&$table);
-            stream.iter().fold(0usize, |total, probe| {
-                let probe = black_box(probe);
+            stream.iter().fold(0usize, |total, &index| {
+                let probe = black_box(&probes[index as usize]);
                 let found = if hashed {
                     table.__hashed_position(probe)
                 } else {
@@ -196,29 +257,24 @@ macro_rules! case {
                 total.wrapping_add(found.unwrap_or(usize::MAX))
             })
         };
+        let name = <$kind as Kind>::NAME;
         run(
             $rounds,
-            <$kind as Kind>::NAME,
+            name,
             $table.len(),
             "static",
-            [
-                ("hash", &|| fold(&hits, true)),
-                ("scan", &|| fold(&hits, false)),
-                ("hash", &|| fold(&misses, true)),
-                ("scan", &|| fold(&misses, false)),
-            ],
+            &streams,
+            &|s| fold(s, true),
+            &|s| fold(s, false),
         );
         run(
             $rounds,
-            <$kind as Kind>::NAME,
+            name,
             $table.len(),
             "opaque",
-            [
-                ("hash", &|| opaque(&hits, true)),
-                ("scan", &|| opaque(&hits, false)),
-                ("hash", &|| opaque(&misses, true)),
-                ("scan", &|| opaque(&misses, false)),
-            ],
+            &streams,
+            &|s| opaque(s, true),
+            &|s| opaque(s, false),
         );
     }};
 }
@@ -227,6 +283,6 @@ fn main() {
     let rounds: usize = std::env::var("ZIL_SCAN_ROUNDS")
         .map(|r| r.parse().expect("ZIL_SCAN_ROUNDS must be a number"))
         .unwrap_or(9);
-    println!("kind\tsize\ttable\tstream\thash-ns\tscan-ns");
+    println!("kind\tsize\ttable\tstream\thash-ns\tscan-ns\tscan/hash\tspread");
     all_cases!(rounds);
 }

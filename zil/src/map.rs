@@ -79,14 +79,23 @@ pub struct OrderedMap<K: 'static, V: 'static> {
 /// keys, which the compiler arranges as it would a `match` (a tree on the
 /// length of a byte string, then its words), while the hash costs its
 /// SipHash rounds whatever the size. `cargo bench -p zil-maps --bench scan`
-/// times both paths on tables of 1 to 32 keys (text of 3–14 bytes, `u64`,
-/// `[u8; 16]`; hits and misses; the table a `static`, or behind an opaque
-/// reference, where the scan is a plain loop). On a `static` table of 16
-/// keys the scan takes 3–11 ns against 17–25 ns for the hash, and it stays
-/// ahead up to about 24 keys; behind an opaque reference the scan of 16
-/// keys takes 6–14 ns, except for `[u8; 16]` misses, which at 21 ns are
-/// even with the hash and fall behind it from 20 keys on. 16 is the
-/// largest size at which no measured case is slower than the hash.
+/// times both paths on tables of 1 to 32 keys of four kinds (text of 3–14
+/// and of 20–60 bytes, `u64`, `[u8; 16]`), on streams of 1 000 000 probes
+/// drawn at random (hits, misses, half and half), the table a `static` or
+/// behind an opaque reference, where the scan is a plain loop. Up to 16
+/// keys the scan takes 0.05–1.0x the hash's time for both text kinds and
+/// `[u8; 16]` (one case at 1.08x: 8-key short-text hits behind a
+/// reference); at 16 keys, 7–23 ns against 13–40 ns. `u64` is the
+/// exception: its hash is the cheapest (11 ns), and on a `static` table the
+/// scan's branches, which random probes keep the predictor from learning,
+/// make it slower than the hash from 8 keys (1.2x on hits) to 16 (1.5x).
+/// One threshold serves every kind. Lowering it to 7, where `u64` stops
+/// losing, would make text and `[u8; 16]` lookups of 8 to 16 keys take up
+/// to 4x their time. Raising it to 18–24 would cut the time summed over
+/// all measured cases by 2–5 %, mostly on long text and behind a
+/// reference, while short-text hits on a `static` table already reach the
+/// hash there (1.0–1.06x at 16–20 keys) and `u64` hits stay 1.5x behind.
+/// So 16 stays.
 pub(crate) const SCAN_MAX: usize = 16;
 
 /// The position in `entries` of the key equal to `probe`, looking at every
