@@ -10,10 +10,18 @@
 namespace zil {
 namespace {
 
+// A bucket member: its hash word and its entry index.
+struct FastMember {
+  std::uint64_t h;
+  std::uint32_t entry;
+};
+
 // The buckets in placement order: largest first, equal sizes by ascending
-// bucket number, the members of each in ascending entry order.
+// bucket number, the members of each in ascending entry order, laid out in
+// that order so that the search reads them front to back (reading the hash
+// words at random, by entry, was a third of the time for a million keys).
 struct FastBuckets {
-  std::vector<std::uint32_t> members;  // entry indices, bucket after bucket
+  std::vector<FastMember> members;     // bucket after bucket
   std::vector<std::uint32_t> number;   // rank -> bucket number
   std::vector<std::uint32_t> begin;    // rank -> its first member; b + 1 values
 };
@@ -21,7 +29,8 @@ struct FastBuckets {
 // Two counting sorts, as the SipHash generator groups its buckets: one on the
 // sizes (largest first, ascending numbers within a size), one that scatters
 // the entries, in ascending order, to their bucket's place.
-FastBuckets group(const std::vector<std::uint32_t>& bucket_of, std::uint32_t b) {
+FastBuckets group(const std::vector<std::uint64_t>& hashes,
+                  const std::vector<std::uint32_t>& bucket_of, std::uint32_t b) {
   std::vector<std::uint32_t> next(b, 0);
   for (std::uint32_t bucket : bucket_of) ++next[bucket];
   std::uint32_t largest = 0;
@@ -45,18 +54,35 @@ FastBuckets group(const std::vector<std::uint32_t>& bucket_of, std::uint32_t b) 
   }
   buckets.begin[b] = begin;
   buckets.members.resize(bucket_of.size());
-  for (std::uint32_t i = 0; i < bucket_of.size(); ++i) buckets.members[next[bucket_of[i]]++] = i;
+  for (std::uint32_t i = 0; i < bucket_of.size(); ++i) {
+    buckets.members[next[bucket_of[i]]++] = FastMember{hashes[i], i};
+  }
   return buckets;
 }
 
-// Free slots as bits, one word per 64 slots.
+// Taken slots as bits, one word per 64 slots, with the first 64 slots
+// repeated after the last (as often as needed when n < 64), so that the 64
+// slots from any base, round the end of the table, are one unaligned read.
 class SlotBits {
  public:
-  explicit SlotBits(std::size_t n) : words_((n + 63) / 64, 0) {}
-  bool taken(std::uint32_t slot) const { return (words_[slot >> 6] >> (slot & 63)) & 1; }
-  void take(std::uint32_t slot) { words_[slot >> 6] |= std::uint64_t{1} << (slot & 63); }
+  explicit SlotBits(std::uint32_t n) : n_(n), words_((std::size_t{n} + 64) / 64 + 2, 0) {}
+
+  void take(std::uint32_t slot) {
+    for (std::uint64_t bit = slot; bit < std::uint64_t{n_} + 64; bit += n_) {
+      words_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+    }
+  }
+
+  // Bit d set when slot (base + d) mod n is taken, for d = 0 .. 63.
+  std::uint64_t window(std::uint32_t base) const {
+    const std::size_t word = base >> 6;
+    const unsigned shift = base & 63;
+    const std::uint64_t low = words_[word] >> shift;
+    return shift == 0 ? low : low | (words_[word + 1] << (64 - shift));
+  }
 
  private:
+  std::uint32_t n_;
   std::vector<std::uint64_t> words_;
 };
 
@@ -66,55 +92,37 @@ unsigned lowest_bit(std::uint64_t word) {
   return static_cast<unsigned>(__builtin_ctzll(word));
 #else
   unsigned bit = 0;
-  while ((word & 1) == 0) word >>= 1, ++bit;
+  for (; (word & 1) == 0; word >>= 1) ++bit;
   return bit;
 #endif
 }
 
-// Bit t set when hash word h lands on a free slot under pilot base + t, for
-// the 64 pilots from `base`: independent products with no branch, which the
-// processor overlaps (pilot * P is kept as a running sum).
-std::uint64_t free_under(std::uint64_t h, std::uint32_t base, const SlotBits& bits,
-                         std::uint32_t n) {
-  std::uint64_t mask = 0;
-  std::uint64_t mix = std::uint64_t{base} * kFastPilotMul;
-  for (unsigned t = 0; t < 64; ++t, mix += kFastPilotMul) {
-    const std::uint64_t x = (h ^ mix) * kFastSlotMul;
-    const auto slot = static_cast<std::uint32_t>(((x >> 32) * n) >> 32);
-    mask |= std::uint64_t{!bits.taken(slot)} << t;
-  }
-  return mask;
-}
-
-// Whether the k words all land on free slots of their own under `pilot`,
-// written to `slots`.
-bool fits(const std::uint64_t* h, std::size_t k, const SlotBits& bits, std::uint32_t n,
-          std::uint32_t pilot, std::uint32_t* slots) {
-  for (std::size_t placed = 0; placed < k; ++placed) {
-    const std::uint32_t slot = fast_slot(h[placed], pilot, n);
-    if (bits.taken(slot)) return false;
-    if (std::find(slots, slots + placed, slot) != slots + placed) return false;
-    slots[placed] = slot;
-  }
-  return true;
-}
-
 // The smallest pilot below `bound` under which the hash words `h` (k of
-// them) land on free slots of their own, written to `slots`; nothing when
-// there is none. Pilots are screened 64 at a time by the first member's slot
-// (screening by two members measured slower), and only those that pass are
-// checked in full, in ascending order.
+// them) land on free slots of their own, their slots written to `slots`;
+// nothing when there is none. For each high part a in turn: the members'
+// base slots (equal bases share every slot under a), then the AND of their
+// free windows marks every low part d that fits, the lowest first.
 std::optional<std::uint32_t> find_pilot(const std::uint64_t* h, std::size_t k,
                                         const SlotBits& bits, std::uint32_t n,
                                         std::uint32_t bound, std::uint32_t* slots) {
+  // d must stay below n, so that one subtraction wraps the slot.
+  const std::uint64_t d_mask = n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
   for (std::uint64_t base = 0; base < bound; base += 64) {
-    const auto b32 = static_cast<std::uint32_t>(base);
-    std::uint64_t mask = free_under(h[0], b32, bits, n);
-    if (bound - base < 64) mask &= (std::uint64_t{1} << (bound - base)) - 1;
-    for (; mask != 0; mask &= mask - 1) {
-      const std::uint32_t pilot = b32 + lowest_bit(mask);
-      if (fits(h, k, bits, n, pilot, slots)) return pilot;
+    const auto a = static_cast<std::uint32_t>(base >> 6);
+    std::uint64_t free = d_mask;
+    if (bound - base < 64) free &= (std::uint64_t{1} << (bound - base)) - 1;
+    for (std::size_t j = 0; j < k && free != 0; ++j) {
+      slots[j] = fast_base_slot(h[j], a, n);
+      free &= ~bits.window(slots[j]);
+      if (std::find(slots, slots + j, slots[j]) != slots + j) free = 0;
     }
+    if (free == 0) continue;
+    const unsigned d = lowest_bit(free);
+    for (std::size_t j = 0; j < k; ++j) {
+      const std::uint64_t s = std::uint64_t{slots[j]} + d;
+      slots[j] = static_cast<std::uint32_t>(s >= n ? s - n : s);
+    }
+    return static_cast<std::uint32_t>(base + d);
   }
   return std::nullopt;
 }
@@ -134,7 +142,7 @@ std::optional<FastHashState> try_fast(const std::vector<std::uint64_t>& hashes,
   const auto b = static_cast<std::uint32_t>(fast_bucket_count(n));
   std::vector<std::uint32_t> bucket_of(n);
   for (std::uint32_t i = 0; i < n; ++i) bucket_of[i] = fast_bucket(hashes[i], b);
-  const FastBuckets buckets = group(bucket_of, b);
+  const FastBuckets buckets = group(hashes, bucket_of, b);
 
   FastHashState state;
   state.seed = seed;
@@ -148,7 +156,7 @@ std::optional<FastHashState> try_fast(const std::vector<std::uint64_t>& hashes,
     const std::uint32_t begin = buckets.begin[rank], end = buckets.begin[rank + 1];
     if (begin == end) break;  // the empty buckets come last
     words.clear();
-    for (std::uint32_t m = begin; m < end; ++m) words.push_back(hashes[buckets.members[m]]);
+    for (std::uint32_t m = begin; m < end; ++m) words.push_back(buckets.members[m].h);
     slots.resize(words.size());
     if (has_equal_words(words.data(), words.size())) return std::nullopt;
     const std::optional<std::uint32_t> pilot =
@@ -157,7 +165,7 @@ std::optional<FastHashState> try_fast(const std::vector<std::uint64_t>& hashes,
     state.pilots[buckets.number[rank]] = *pilot;
     for (std::uint32_t m = begin; m < end; ++m) {
       bits.take(slots[m - begin]);
-      state.map[slots[m - begin]] = buckets.members[m];
+      state.map[slots[m - begin]] = buckets.members[m].entry;
     }
   }
   return state;
@@ -174,9 +182,9 @@ void hash_all(const HashInputs& inputs, std::uint64_t seed, std::vector<std::uin
 }  // namespace
 
 // The last buckets, of one key each, meet a nearly full table: with f free
-// slots a try succeeds with chance f / n, so the last one needs n tries on
-// average. 64 n tries fail with chance e^-64 for it; 2^16 more keep small
-// tables from ever giving up on a seed by chance.
+// slots a pilot fits with chance about f / n, so the last one needs about n
+// pilots. 64 n pilots miss with chance near e^-64 for it; 2^16 more keep
+// small tables from ever giving up on a seed by chance. Pilots are u32.
 std::uint32_t max_fast_pilot(std::size_t n) {
   constexpr std::uint64_t kMax = 0xFFFFFFFFULL;
   const std::uint64_t bound = (std::uint64_t{1} << 16) + 64 * std::uint64_t{n};

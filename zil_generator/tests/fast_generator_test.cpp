@@ -65,8 +65,8 @@ TEST(FastGenerator, KnownState) {
   const FastGenerateResult result = generate_fast_hash(keys);
   ASSERT_TRUE(result.ok());
   EXPECT_EQ(result.state->seed, 12913932095322966823ULL);
-  EXPECT_EQ(result.state->pilots, (std::vector<std::uint32_t>{0, 10, 0}));
-  EXPECT_EQ(result.state->map, (std::vector<std::size_t>{5, 1, 8, 6, 0, 7, 4, 2, 3}));
+  EXPECT_EQ(result.state->pilots, (std::vector<std::uint32_t>{0, 451, 0}));
+  EXPECT_EQ(result.state->map, (std::vector<std::size_t>{5, 1, 2, 6, 0, 7, 4, 8, 3}));
 }
 
 TEST(FastGenerator, IdenticalInputsAreReported) {
@@ -149,9 +149,9 @@ TEST(FastTable, AnswersAsTheContractTableOverRandomKeys) {
 }
 
 // A constexpr table: the same state as KnownState.
-constexpr std::uint32_t kPilots[] = {0, 10, 0};
+constexpr std::uint32_t kPilots[] = {0, 451, 0};
 constexpr std::string_view kKeys[] = {"a", "b", "c", "d", "e", "f", "g", "hello", "zil"};
-constexpr std::size_t kMap[] = {5, 1, 8, 6, 0, 7, 4, 2, 3};
+constexpr std::size_t kMap[] = {5, 1, 2, 6, 0, 7, 4, 8, 3};
 struct Slots {
   std::string_view keys[9];
 };

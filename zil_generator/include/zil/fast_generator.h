@@ -9,28 +9,39 @@
 //
 //   h      = fast hash (zil/fast_hash.h) of the key's hash input under seed
 //   bucket = ((h >> 32) * b) >> 32                       (64-bit product, exact)
-//   x      = (h ^ (pilot[bucket] * P)) * M               (mod 2^64)
-//   slot   = ((x >> 32) * n) >> 32                       (64-bit product, exact)
+//   a      = pilot[bucket] >> 6,  d = pilot[bucket] & 63
+//   x      = (h ^ (a * P)) * M                           (mod 2^64)
+//   base   = ((x >> 32) * n) >> 32                       (64-bit product, exact)
+//   slot   = base + d, less n when that is n or more     (d < n always)
 //
-// with P = 0x9E3779B97F4A7C15 and M = 0x94D049BB133111EB (fast_bucket and
-// fast_slot in zil/fast_table.h). Both reductions are multiply-shifts of a
-// 32-bit word onto 0 .. count - 1, so a lookup takes no division. A key is
-// in the table exactly when it equals the key stored in its slot.
+// with P = 0x9E3779B97F4A7C15 and M = 0x94D049BB133111EB (fast_bucket,
+// fast_base_slot and fast_slot in zil/fast_table.h). Both reductions are
+// multiply-shifts of a 32-bit word onto 0 .. count - 1, so a lookup takes no
+// division. A key is in the table exactly when it equals the key stored in
+// its slot.
 //
 // Search. For each seed in turn: every entry is hashed; the buckets are
 // placed largest first (equal sizes by ascending bucket number), each taking
 // the smallest pilot 0, 1, 2, ... under which all its members land on free
-// slots distinct from each other. A bucket that finds none within
-// max_fast_pilot(n) pilots, or whose members share a hash word (no pilot
-// separates them), ends the attempt, and the next seed is tried. Seeds are
-// the outputs of KeyStream(kKeyStreamSeed) in order, so the same entries in
-// the same order give the same seed, pilots and slots on every platform.
+// slots distinct from each other. A bucket that finds none below
+// max_fast_pilot(n), or whose members share a hash word (no pilot separates
+// them), ends the attempt, and the next seed is tried. Seeds are the outputs
+// of KeyStream(kKeyStreamSeed) in order, so the same entries in the same
+// order give the same seed, pilots and slots on every platform.
+//
+// The low six bits of the pilot move the slot along the table, so the 64
+// pilots of one high part a are tested at once: the members' base slots
+// under a, and the AND of the 64-slot windows of free bits from each base,
+// mark every d that fits (members with equal bases never fit under a).
 //
 // Why this layout. Measured against the SipHash tables over 1 000 short
 // texts and random probe streams, one u32 pilot and two multiply-shifts per
 // lookup took half the time of the (d1, d2) displacement and two
-// remainders; four keys a bucket keeps construction of a million keys well
-// under a second (more keys a bucket means fewer pilots but a longer search).
+// remainders. Trying pilots one by one, the last buckets of a nearly full
+// table needed tens of millions of tries for a million keys (2.8 times the
+// SipHash generator's time); the 64-slot windows test them 64 at a time, as
+// the SipHash generator tests its d2, for an add and a conditional subtract
+// more per lookup. Four keys a bucket: one byte of pilots per key.
 #ifndef ZIL_FAST_GENERATOR_H
 #define ZIL_FAST_GENERATOR_H
 

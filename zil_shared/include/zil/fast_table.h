@@ -38,13 +38,22 @@ ZIL_ALWAYS_INLINE constexpr std::uint32_t fast_bucket(std::uint64_t h, std::uint
   return static_cast<std::uint32_t>(((h >> 32) * buckets) >> 32);
 }
 
-// The slot of hash word h with its bucket's pilot among `slots` (at most
-// 2^32 - 1): x = (h ^ pilot * kFastPilotMul) * kFastSlotMul mod 2^64, then
-// (hi32(x) * slots) >> 32.
+// The base slot of hash word h under the pilot's high part a = pilot >> 6,
+// among `slots` (at most 2^32 - 1): x = (h ^ a * kFastPilotMul) *
+// kFastSlotMul mod 2^64, then (hi32(x) * slots) >> 32.
+ZIL_ALWAYS_INLINE constexpr std::uint32_t fast_base_slot(std::uint64_t h, std::uint32_t a,
+                                                         std::uint32_t slots) {
+  const std::uint64_t x = (h ^ (std::uint64_t{a} * kFastPilotMul)) * kFastSlotMul;
+  return static_cast<std::uint32_t>(((x >> 32) * slots) >> 32);
+}
+
+// The slot of hash word h with its bucket's pilot: the base slot moved on
+// by the pilot's low six bits d = pilot & 63, which the generator keeps
+// below `slots`, round the end of the table (one conditional subtraction).
 ZIL_ALWAYS_INLINE constexpr std::uint32_t fast_slot(std::uint64_t h, std::uint32_t pilot,
                                                     std::uint32_t slots) {
-  const std::uint64_t x = (h ^ (std::uint64_t{pilot} * kFastPilotMul)) * kFastSlotMul;
-  return static_cast<std::uint32_t>(((x >> 32) * slots) >> 32);
+  const std::uint64_t s = std::uint64_t{fast_base_slot(h, pilot >> 6, slots)} + (pilot & 63);
+  return static_cast<std::uint32_t>(s >= slots ? s - slots : s);
 }
 
 namespace table {
