@@ -21,9 +21,9 @@ struct FastMember {
 // that order so that the search reads them front to back (reading the hash
 // words at random, by entry, was a third of the time for a million keys).
 struct FastBuckets {
-  std::vector<FastMember> members;     // bucket after bucket
-  std::vector<std::uint32_t> number;   // rank -> bucket number
-  std::vector<std::uint32_t> begin;    // rank -> its first member; b + 1 values
+  std::vector<FastMember> members;    // bucket after bucket
+  std::vector<std::uint32_t> number;  // rank -> bucket number
+  std::vector<std::uint32_t> begin;   // rank -> its first member; b + 1 values
 };
 
 // Two counting sorts, as the SipHash generator groups its buckets: one on the
@@ -102,9 +102,9 @@ unsigned lowest_bit(std::uint64_t word) {
 // nothing when there is none. For each high part a in turn: the members'
 // base slots (equal bases share every slot under a), then the AND of their
 // free windows marks every low part d that fits, the lowest first.
-std::optional<std::uint32_t> find_pilot(const std::uint64_t* h, std::size_t k,
-                                        const SlotBits& bits, std::uint32_t n,
-                                        std::uint32_t bound, std::uint32_t* slots) {
+std::optional<std::uint32_t> find_pilot(const std::uint64_t* h, std::size_t k, const SlotBits& bits,
+                                        std::uint32_t n, std::uint32_t bound,
+                                        std::uint32_t* slots) {
   // d must stay below n, so that one subtraction wraps the slot.
   const std::uint64_t d_mask = n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
   for (std::uint64_t base = 0; base < bound; base += 64) {
@@ -117,12 +117,10 @@ std::optional<std::uint32_t> find_pilot(const std::uint64_t* h, std::size_t k,
       if (std::find(slots, slots + j, slots[j]) != slots + j) free = 0;
     }
     if (free == 0) continue;
-    const unsigned d = lowest_bit(free);
-    for (std::size_t j = 0; j < k; ++j) {
-      const std::uint64_t s = std::uint64_t{slots[j]} + d;
-      slots[j] = static_cast<std::uint32_t>(s >= n ? s - n : s);
-    }
-    return static_cast<std::uint32_t>(base + d);
+    // The slots through the lookups' own arithmetic: base + d round the end.
+    const auto pilot = static_cast<std::uint32_t>(base + lowest_bit(free));
+    for (std::size_t j = 0; j < k; ++j) slots[j] = fast_slot(h[j], pilot, n);
+    return pilot;
   }
   return std::nullopt;
 }

@@ -64,8 +64,8 @@ template <class K, class = void>
 struct FastKeyTraits;
 
 template <class K>
-struct FastKeyTraits<K, std::enable_if_t<std::is_same_v<K, std::string_view> ||
-                                         std::is_same_v<K, Bytes>>> {
+struct FastKeyTraits<
+    K, std::enable_if_t<std::is_same_v<K, std::string_view> || std::is_same_v<K, Bytes>>> {
   static constexpr std::uint64_t hash(K k, std::uint64_t seed) {
     return fast_hash_bytes(k.data(), k.size(), seed);
   }
@@ -109,8 +109,8 @@ class FastTableBase {
   using iterator = const_iterator;
 
   constexpr FastTableBase() = default;
-  constexpr FastTableBase(std::uint64_t seed, const std::uint32_t* pilots,
-                          std::size_t pilot_count, const Item* items, std::size_t size)
+  constexpr FastTableBase(std::uint64_t seed, const std::uint32_t* pilots, std::size_t pilot_count,
+                          const Item* items, std::size_t size)
       : seed_(seed), pilots_(pilots), pilot_count_(pilot_count), items_(items), size_(size) {}
 
   constexpr std::size_t size() const { return size_; }
