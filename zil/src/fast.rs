@@ -8,7 +8,7 @@
 //! exact where stated, otherwise modulo 2^64), with `b` the pilot count:
 //!
 //! ```text
-//! h      = fast_hash(probe, seed)
+//! h      = fast hash of the probe's hash input under seed
 //! bucket = ((h >> 32) * b) >> 32                          exact
 //! a, d   = pilots[bucket] >> 6, pilots[bucket] & 63
 //! x      = (h ^ a * 0x9E37_79B9_7F4A_7C15) * 0x94D0_49BB_1331_11EB
@@ -24,7 +24,6 @@
 use core::fmt;
 use core::ops::Index;
 
-use crate::fast_hash::fast_hash;
 use crate::map::{Iter, Keys, Values};
 use crate::{set, ZilBorrow, ZilHash};
 
@@ -66,7 +65,11 @@ impl<K: 'static, V: 'static> FastMap<K, V> {
         Q: ZilHash + ?Sized,
         K: ZilBorrow<Q>,
     {
-        let slot = slot_of(fast_hash(probe, self.seed), self.pilots, self.entries.len())?;
+        let slot = slot_of(
+            probe.zil_fast_hash(self.seed),
+            self.pilots,
+            self.entries.len(),
+        )?;
         let (k, _) = self.entries.get(slot)?;
         k.zil_eq(probe).then_some(slot)
     }

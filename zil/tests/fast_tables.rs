@@ -51,6 +51,25 @@ fn a_table_from_the_cpp_generator_finds_its_keys() {
     assert_eq!(format!("{:?}", KNOWN).matches('"').count(), 18);
 }
 
+/// Byte strings take the one-shot fast hash, every other key the streamed
+/// one: both give the same word for the same hash input, at every length
+/// the one-shot form branches on.
+#[test]
+fn one_shot_and_streamed_fast_hashes_agree() {
+    let data: Vec<u8> = (0..80u32).map(|i| (i * 73 + 5) as u8).collect();
+    for n in 0..=data.len() {
+        let bytes = &data[..n];
+        for seed in [0, 1, KNOWN_SEED, u64::MAX] {
+            let streamed = zil::fast_hash::fast_hash(bytes, seed);
+            assert_eq!(bytes.zil_fast_hash(seed), streamed, "{n} bytes");
+            assert_eq!(Vec::from(bytes).zil_fast_hash(seed), streamed, "{n} bytes");
+            let text = String::from_utf8_lossy(bytes);
+            let streamed_text = zil::fast_hash::fast_hash(&*text, seed);
+            assert_eq!(text.zil_fast_hash(seed), streamed_text, "{n} bytes");
+        }
+    }
+}
+
 #[test]
 fn empty_and_one_entry_tables() {
     static EMPTY: FastMap<u64, u8> = FastMap {
