@@ -4,7 +4,9 @@
 //! of 1 000 000 probes drawn at random with replacement, all hits or all
 //! misses (random keys of the same shape that are not in the table).
 //!
-//! `cargo bench -p zil-maps --bench fast_lookup`
+//! `cargo bench -p zil_codegen --bench fast_lookup` (here, beside the
+//! generators' entry points that build the tables, so that the runtime
+//! crate compiles no C++ for its own tests and benchmarks).
 
 use std::collections::{HashMap, HashSet};
 use std::hash::Hasher;
@@ -17,7 +19,7 @@ use zil_codegen::test_states::{fast_hash_state, hash_state};
 
 const PROBES: usize = 1_000_000;
 
-#[path = "../tests/support/splitmix.rs"]
+#[path = "../../zil/tests/support/splitmix.rs"]
 mod splitmix;
 use splitmix::Rng;
 
