@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -42,6 +44,82 @@ TEST(FastGenerator, EveryEntryOfEveryKindGetsItsOwnSlot) {
       const FastGenerateResult result = generate_fast_hash_from_inputs(inputs);
       ASSERT_TRUE(result.ok()) << kind << " " << n;
       expect_valid_fast_state(inputs, *result.state);
+    }
+  }
+}
+
+// The search as defined, pilot after pilot: buckets by fast_bucket, largest
+// first (equal sizes by ascending number), each taking the smallest pilot
+// (whose low six bits are below n) under which its members land on free,
+// distinct slots by fast_slot; seeds
+// from the key stream until one attempt succeeds.
+std::optional<FastHashState> literal_fast_search(const HashInputs& inputs) {
+  const auto n = static_cast<std::uint32_t>(inputs.size());
+  const auto b = static_cast<std::uint32_t>(fast_bucket_count(n));
+  KeyStream seeds;
+  for (std::size_t attempt = 0; attempt < max_fast_attempts(n); ++attempt) {
+    FastHashState state;
+    state.seed = seeds.next();
+    std::vector<std::uint64_t> h(n);
+    std::vector<std::vector<std::uint32_t>> members(b);
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const ByteSpan input = inputs.input(i);
+      h[i] = fast_hash_bytes(input.data, input.size, state.seed);
+      members[fast_bucket(h[i], b)].push_back(i);
+    }
+    std::vector<std::uint32_t> order(b);
+    for (std::uint32_t i = 0; i < b; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+      return members[x].size() > members[y].size();
+    });
+    state.pilots.assign(b, 0);
+    state.map.assign(n, 0);
+    std::vector<bool> taken(n, false);
+    bool placed_all = true;
+    for (std::uint32_t bucket : order) {
+      bool placed = members[bucket].empty();
+      for (std::uint32_t pilot = 0; !placed && pilot < max_fast_pilot(n); ++pilot) {
+        if ((pilot & 63) >= n) continue;  // d stays below n
+        std::vector<std::uint32_t> slots;
+        for (std::uint32_t i : members[bucket]) {
+          const std::uint32_t slot = fast_slot(h[i], pilot, n);
+          if (taken[slot] || std::find(slots.begin(), slots.end(), slot) != slots.end()) break;
+          slots.push_back(slot);
+        }
+        if (slots.size() != members[bucket].size()) continue;
+        for (std::size_t j = 0; j < slots.size(); ++j) {
+          taken[slots[j]] = true;
+          state.map[slots[j]] = members[bucket][j];
+        }
+        state.pilots[bucket] = pilot;
+        placed = true;
+      }
+      if (!placed) {
+        placed_all = false;
+        break;
+      }
+    }
+    if (placed_all) return state;
+  }
+  return std::nullopt;
+}
+
+// The windowed search tests 64 pilots at once; it must find what trying
+// them one by one finds, to the last pilot, for small tables (where the
+// window is cut to the n slots) and larger ones.
+TEST(FastGenerator, MatchesThePilotByPilotSearch) {
+  EntryMaker maker(5);
+  for (const char* kind : {"text", "bytes", "u32", "mixed"}) {
+    for (std::size_t n : {1, 2, 3, 5, 8, 13, 40, 63, 64, 65, 200, 3000}) {
+      for (int round = 0; round < (n < 100 ? 20 : 2); ++round) {
+        const HashInputs inputs = maker.make(kind, n);
+        const FastGenerateResult fast = generate_fast_hash_from_inputs(inputs);
+        const std::optional<FastHashState> literal = literal_fast_search(inputs);
+        ASSERT_TRUE(fast.ok() && literal) << kind << " " << n;
+        ASSERT_EQ(fast.state->seed, literal->seed) << kind << " " << n;
+        ASSERT_EQ(fast.state->pilots, literal->pilots) << kind << " " << n;
+        ASSERT_EQ(fast.state->map, literal->map) << kind << " " << n;
+      }
     }
   }
 }
@@ -173,6 +251,14 @@ TEST(FastTable, EmptyAndMismatchedTablesFindNothing) {
   // A pilot count that is not ceil(n / 4) for its keys is read as no table.
   const table::FastSet<std::string_view> bad(0, kPilots, 1, kSlots.keys, 9);
   for (std::string_view k : kKeys) EXPECT_FALSE(bad.contains(k));
+  // Pilots with a low part of n or more, which the generator never gives,
+  // reach no further than the last slot.
+  constexpr std::uint32_t kFar[] = {63, 63 | 64, 127 | 4096};
+  const table::FastSet<std::string_view> far(kSet.seed(), kFar, 3, kSlots.keys, 9);
+  for (std::string_view k : kKeys) {
+    const std::string_view* found = far.find(k);
+    EXPECT_TRUE(found == far.end() || *found == k) << k;
+  }
   EXPECT_THROW(kSet.at("nope"), std::out_of_range);
   EXPECT_EQ(kSet.at("g"), "g");
 }

@@ -119,12 +119,17 @@ class FastTableBase {
   constexpr const_iterator end() const { return items_ + size_; }
 
   // The item whose key equals `probe`, or end(). A table whose pilot count
-  // is not fast_bucket_count(size()) answers end() for every probe.
+  // is not fast_bucket_count(size()) answers end() for every probe, and no
+  // pilot makes a lookup read outside the table.
   constexpr const_iterator find(const probe_type& probe) const {
     if (size_ == 0 || pilot_count_ != fast_bucket_count(size_)) return end();
     const std::uint64_t h = FastKeyTraits<K>::hash(probe, seed_);
     const std::uint32_t pilot = pilots_[fast_bucket(h, static_cast<std::uint32_t>(pilot_count_))];
-    const Item& item = items_[fast_slot(h, pilot, static_cast<std::uint32_t>(size_))];
+    const std::uint32_t slot = fast_slot(h, pilot, static_cast<std::uint32_t>(size_));
+    // Only a pilot that the generator never gives (low part n or more)
+    // reaches past the end.
+    if (slot >= size_) return end();
+    const Item& item = items_[slot];
     return KeyTraits<K>::equal(key_of(item), probe) ? &item : end();
   }
 
