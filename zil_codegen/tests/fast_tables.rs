@@ -1,12 +1,13 @@
 //! The fast tables (`zil::fast`) over tables that the generators build
-//! (`zil_codegen::test_states`): fast and contract tables over the same
-//! random keys of several kinds answer every probe alike.
+//! (`zil_codegen::test_states`): fast and contract tables, unordered and
+//! ordered, over the same random keys of several kinds answer every probe
+//! alike.
 
 use std::fmt::Debug;
 use std::hash::Hasher;
 
-use zil::fast::FastMap;
-use zil::{Map, ZilBorrow, ZilHash};
+use zil::fast::{FastMap, FastOrderedMap, FastOrderedSet};
+use zil::{Map, OrderedMap, ZilBorrow, ZilHash};
 use zil_codegen::test_states::{fast_hash_state, hash_state};
 
 #[path = "../../zil/tests/support/splitmix.rs"]
@@ -30,6 +31,21 @@ fn empty_and_one_entry_tables() {
     };
     assert_eq!(one[&7], 1);
     assert_eq!(one.get_key_value(&8), None);
+    let keys: [&[u8]; 3] = [b"x", b"yy", b"zzz"];
+    let state = fast_hash_state(&keys).unwrap();
+    let ordered: FastOrderedSet<&str> = FastOrderedSet {
+        map: FastOrderedMap {
+            seed: state.seed,
+            pilots: leak(state.pilots),
+            idxs: leak(state.map),
+            entries: &[("x", ()), ("yy", ()), ("zzz", ())],
+        },
+    };
+    assert_eq!(ordered.get_index_of("zzz"), Some(2));
+    assert_eq!(ordered.get_index(1), Some(&"yy"));
+    assert_eq!(ordered.get_index(3), None);
+    assert!(!ordered.contains("zz"));
+    assert!(ordered.iter().eq(&["x", "yy", "zzz"]));
 }
 
 /// The hash input of a key, as the runtime feeds it to either hash.
@@ -48,28 +64,58 @@ fn input<K: ZilHash + ?Sized>(key: &K) -> Vec<u8> {
     collect.0
 }
 
-/// A fast and a contract map over `keys`, the value of each key its
-/// position in `keys`.
-fn both_maps<K: ZilHash + Clone + 'static>(keys: &[K]) -> (FastMap<K, usize>, Map<K, usize>) {
+/// The four tables over `keys`: fast and contract, unordered and ordered;
+/// the value of each key is its position in `keys`.
+struct Tables<K: 'static> {
+    fast: FastMap<K, usize>,
+    contract: Map<K, usize>,
+    fast_ordered: FastOrderedMap<K, usize>,
+    contract_ordered: OrderedMap<K, usize>,
+}
+
+fn leak<T>(items: Vec<T>) -> &'static [T] {
+    Box::leak(items.into_boxed_slice())
+}
+
+fn tables<K: ZilHash + Clone + 'static>(keys: &[K]) -> Tables<K> {
     let inputs: Vec<Vec<u8>> = keys.iter().map(|k| input(k)).collect();
     let refs: Vec<&[u8]> = inputs.iter().map(Vec::as_slice).collect();
-    let slot_order = |map: &[usize]| -> &'static [(K, usize)] {
-        let entries: Vec<(K, usize)> = map.iter().map(|&i| (keys[i].clone(), i)).collect();
-        Box::leak(entries.into_boxed_slice())
+    let slot_order = |map: &[usize]| {
+        leak(
+            map.iter()
+                .map(|&i| (keys[i].clone(), i))
+                .collect::<Vec<_>>(),
+        )
     };
-    let fast_state = fast_hash_state(&refs).expect("distinct keys have a fast state");
+    let input_order = || leak(keys.iter().cloned().zip(0..).collect::<Vec<_>>());
+    let fast = fast_hash_state(&refs).expect("distinct keys have a fast state");
     let (key, disps, map) = hash_state(&refs).expect("distinct keys have a state");
-    let fast = FastMap {
-        seed: fast_state.seed,
-        pilots: Box::leak(fast_state.pilots.into_boxed_slice()),
-        entries: slot_order(&fast_state.map),
-    };
-    let contract = Map {
-        key,
-        disps: Box::leak(disps.into_boxed_slice()),
-        entries: slot_order(&map),
-    };
-    (fast, contract)
+    let pilots = leak(fast.pilots);
+    let disps = leak(disps);
+    Tables {
+        fast: FastMap {
+            seed: fast.seed,
+            pilots,
+            entries: slot_order(&fast.map),
+        },
+        contract: Map {
+            key,
+            disps,
+            entries: slot_order(&map),
+        },
+        fast_ordered: FastOrderedMap {
+            seed: fast.seed,
+            pilots,
+            idxs: leak(fast.map),
+            entries: input_order(),
+        },
+        contract_ordered: OrderedMap {
+            key,
+            disps,
+            idxs: leak(map),
+            entries: input_order(),
+        },
+    }
 }
 
 /// Distinct keys drawn by `draw`: the first `n` make the tables, the rest
@@ -90,18 +136,26 @@ where
             all.push(k);
         }
     }
-    let (fast, contract) = both_maps(&all[..n]);
-    assert_eq!(fast.len(), n);
+    let t = tables(&all[..n]);
+    assert_eq!(t.fast.len(), n);
     for (i, k) in all.iter().enumerate() {
         let expected = (i < n).then_some(i);
-        assert_eq!(fast.get(k).copied(), expected, "{k:?} of {n}");
-        assert_eq!(contract.get(k).copied(), expected, "{k:?} of {n}");
-        assert_eq!(fast.get(probe(k)).copied(), expected, "{k:?} of {n}");
-        assert_eq!(fast.contains_key(k), contract.contains_key(k));
+        assert_eq!(t.fast.get(k).copied(), expected, "{k:?} of {n}");
+        assert_eq!(t.contract.get(k).copied(), expected, "{k:?} of {n}");
+        assert_eq!(t.fast.get(probe(k)).copied(), expected, "{k:?} of {n}");
+        assert_eq!(t.fast.contains_key(k), t.contract.contains_key(k));
+        assert_eq!(t.fast_ordered.get_index_of(k), expected, "{k:?} of {n}");
+        assert_eq!(t.contract_ordered.get_index_of(k), expected, "{k:?} of {n}");
+        assert_eq!(
+            t.fast_ordered.get_index_of(probe(k)),
+            expected,
+            "{k:?} of {n}"
+        );
     }
-    let mut iterated: Vec<usize> = fast.values().copied().collect();
+    let mut iterated: Vec<usize> = t.fast.values().copied().collect();
     iterated.sort_unstable();
     assert!(iterated.into_iter().eq(0..n));
+    assert!(t.fast_ordered.keys().eq(&all[..n]));
 }
 
 fn text(rng: &mut Rng, max: usize) -> &'static str {
