@@ -23,9 +23,9 @@
 // Search. For each seed in turn: every entry is hashed; the buckets are
 // placed largest first (equal sizes by ascending bucket number), each taking
 // the smallest pilot 0, 1, 2, ... whose low part d is below n under which all
-// its members land on free slots distinct from each other. A bucket that finds none below
-// max_fast_pilot(n), or whose members share a hash word (no pilot separates
-// them), ends the attempt, and the next seed is tried. Seeds are the outputs
+// its members land on free slots distinct from each other. A bucket that
+// finds none below max_fast_pilot(n), or whose members share a hash word (no
+// pilot separates them), ends the attempt, and the next seed is tried. Seeds are the outputs
 // of KeyStream(kKeyStreamSeed) in order, so the same entries in the same
 // order give the same seed, pilots and slots on every platform.
 //
