@@ -160,11 +160,13 @@ TEST(FastGenerator, IdenticalInputsAreReported) {
 // order with the entry index as the value.
 template <class K>
 struct BothTables {
-  std::vector<table::Entry<K, std::size_t>> contract_entries, fast_entries;
+  std::vector<table::Entry<K, std::size_t>> contract_entries, fast_entries, input_entries;
   std::vector<table::Disp> disps;
-  std::vector<std::uint32_t> pilots;
+  std::vector<std::uint32_t> pilots, contract_idxs, fast_idxs;
   table::Map<K, std::size_t> contract;
   table::FastMap<K, std::size_t> fast;
+  table::OrderedMap<K, std::size_t> contract_ordered;
+  table::FastOrderedMap<K, std::size_t> fast_ordered;
 
   explicit BothTables(const std::vector<K>& keys) {
     const GenerateResult c = generate_hash(keys);
@@ -174,18 +176,34 @@ struct BothTables {
     for (const Displacement& d : c.state->disps) disps.push_back({d.d1, d.d2});
     for (std::size_t i : f.state->map) fast_entries.push_back({keys[i], i});
     pilots = f.state->pilots;
+    for (std::size_t i = 0; i < keys.size(); ++i) input_entries.push_back({keys[i], i});
+    for (std::size_t i : c.state->map) contract_idxs.push_back(static_cast<std::uint32_t>(i));
+    for (std::size_t i : f.state->map) fast_idxs.push_back(static_cast<std::uint32_t>(i));
     contract = table::Map<K, std::size_t>(c.state->key, disps.data(), disps.size(),
                                           contract_entries.data(), keys.size());
     fast = table::FastMap<K, std::size_t>(f.state->seed, pilots.data(), pilots.size(),
                                           fast_entries.data(), keys.size());
+    contract_ordered =
+        table::OrderedMap<K, std::size_t>(c.state->key, disps.data(), disps.size(),
+                                          contract_idxs.data(), input_entries.data(), keys.size());
+    fast_ordered =
+        table::FastOrderedMap<K, std::size_t>(f.state->seed, pilots.data(), pilots.size(),
+                                              fast_idxs.data(), input_entries.data(), keys.size());
   }
 
-  // Both find `probe` or both miss it, and a hit is the same entry.
+  // All four find `probe` or all miss it, and a hit is the same entry.
   void expect_same_answer(const K& probe, bool hit) const {
     const auto c = contract.find(probe);
     const auto f = fast.find(probe);
+    const auto co = contract_ordered.find(probe);
+    const auto fo = fast_ordered.find(probe);
     ASSERT_EQ(c != contract.end(), hit);
     ASSERT_EQ(f != fast.end(), hit);
+    ASSERT_EQ(co != contract_ordered.end(), hit);
+    ASSERT_EQ(fo != fast_ordered.end(), hit);
+    if (hit) {
+      ASSERT_EQ(co, fo);  // the same entry of the input-order array
+    }
     if (hit) {
       ASSERT_EQ(c->value, f->value);
     }

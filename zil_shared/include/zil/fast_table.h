@@ -1,8 +1,10 @@
 // zil fast tables for C++: static perfect-hash maps and sets under the fast
 // hash (zil/fast_hash.h), beside the SipHash tables of zil/table.h.
 //
-//   zil::table::FastMap<K, V>   entries in slot order
-//   zil::table::FastSet<K>      keys in slot order
+//   zil::table::FastMap<K, V>          entries in slot order
+//   zil::table::FastOrderedMap<K, V>   entries in input order, with a slot index
+//   zil::table::FastSet<K>             keys in slot order
+//   zil::table::FastOrderedSet<K>      keys in input order, with a slot index
 //
 // A fast table is a view: a 64-bit seed, one 32-bit pilot per bucket and the
 // entries (or keys) in slot order, as zil/fast_generator.h finds them. The
@@ -96,9 +98,10 @@ struct FastKeyTraits<I128> {
 
 namespace internal {
 
-// What a fast map and a fast set share: seed, pilots and the items in slot
-// order (item s sits in slot s).
-template <class K, class Item>
+// What the fast tables share: seed, pilots and the items, with or without a
+// slot index. Without one, item s sits in slot s; with one, slot s holds item
+// idxs[s], and the items lie in input order.
+template <class K, class Item, bool kOrdered>
 class FastTableBase {
  public:
   using key_type = K;
@@ -109,9 +112,22 @@ class FastTableBase {
   using iterator = const_iterator;
 
   constexpr FastTableBase() = default;
+  // Unordered: `pilots` has pilot_count pilots and `items` size items.
+  template <bool O = kOrdered, std::enable_if_t<!O, int> = 0>
   constexpr FastTableBase(std::uint64_t seed, const std::uint32_t* pilots, std::size_t pilot_count,
                           const Item* items, std::size_t size)
       : seed_(seed), pilots_(pilots), pilot_count_(pilot_count), items_(items), size_(size) {}
+
+  // Ordered: `idxs` has `size` item indices, one per slot.
+  template <bool O = kOrdered, std::enable_if_t<O, int> = 0>
+  constexpr FastTableBase(std::uint64_t seed, const std::uint32_t* pilots, std::size_t pilot_count,
+                          const std::uint32_t* idxs, const Item* items, std::size_t size)
+      : seed_(seed),
+        pilots_(pilots),
+        pilot_count_(pilot_count),
+        idxs_(idxs),
+        items_(items),
+        size_(size) {}
 
   constexpr std::size_t size() const { return size_; }
   constexpr bool empty() const { return size_ == 0; }
@@ -129,7 +145,10 @@ class FastTableBase {
     // Only a pilot that the generator never gives (low part n or more)
     // reaches past the end.
     if (slot >= size_) return end();
-    const Item& item = items_[slot];
+    std::size_t index = slot;
+    if constexpr (kOrdered) index = idxs_[slot];
+    if (index >= size_) return end();
+    const Item& item = items_[index];
     return KeyTraits<K>::equal(key_of(item), probe) ? &item : end();
   }
 
@@ -143,50 +162,94 @@ class FastTableBase {
   std::uint64_t seed_ = 0;
   const std::uint32_t* pilots_ = nullptr;
   std::size_t pilot_count_ = 0;
+  const std::uint32_t* idxs_ = nullptr;
   const Item* items_ = nullptr;
   std::size_t size_ = 0;
+};
+
+template <class K, class V, bool kOrdered>
+class FastMapBase : public FastTableBase<K, Entry<K, V>, kOrdered> {
+  using Base = FastTableBase<K, Entry<K, V>, kOrdered>;
+
+ public:
+  using Base::Base;
+  using mapped_type = V;
+
+  // The value of `probe`; std::out_of_range when the table has no such key.
+  constexpr const V& at(const typename Base::probe_type& probe) const {
+    const Entry<K, V>* e = this->find(probe);
+    if (e == this->end()) throw_missing();
+    return e->value;
+  }
+};
+
+template <class K, bool kOrdered>
+class FastSetBase : public FastTableBase<K, K, kOrdered> {
+  using Base = FastTableBase<K, K, kOrdered>;
+
+ public:
+  using Base::Base;
+
+  // The stored key equal to `probe`; std::out_of_range when there is none.
+  constexpr const K& at(const typename Base::probe_type& probe) const {
+    const K* k = this->find(probe);
+    if (k == this->end()) throw_missing();
+    return *k;
+  }
 };
 
 }  // namespace internal
 
 // A fast perfect-hash map whose entries lie in slot order.
 template <class K, class V>
-class FastMap : public internal::FastTableBase<K, Entry<K, V>> {
-  using Base = internal::FastTableBase<K, Entry<K, V>>;
+class FastMap : public internal::FastMapBase<K, V, false> {
+  using Base = internal::FastMapBase<K, V, false>;
 
  public:
-  using mapped_type = V;
   using Base::Base;
   template <std::size_t B, std::size_t N>
   constexpr FastMap(std::uint64_t seed, const std::uint32_t (&pilots)[B],
                     const Entry<K, V> (&entries)[N])
       : Base(seed, pilots, B, entries, N) {}
+};
 
-  // The value of `probe`; std::out_of_range when the table has no such key.
-  constexpr const V& at(const typename Base::probe_type& probe) const {
-    const Entry<K, V>* e = this->find(probe);
-    if (e == this->end()) internal::throw_missing();
-    return e->value;
-  }
+// A fast perfect-hash map whose entries keep their input order; idxs[slot]
+// is the position of the entry in that slot.
+template <class K, class V>
+class FastOrderedMap : public internal::FastMapBase<K, V, true> {
+  using Base = internal::FastMapBase<K, V, true>;
+
+ public:
+  using Base::Base;
+  template <std::size_t B, std::size_t N>
+  constexpr FastOrderedMap(std::uint64_t seed, const std::uint32_t (&pilots)[B],
+                           const std::uint32_t (&idxs)[N], const Entry<K, V> (&entries)[N])
+      : Base(seed, pilots, B, idxs, entries, N) {}
 };
 
 // A fast perfect-hash set whose keys lie in slot order.
 template <class K>
-class FastSet : public internal::FastTableBase<K, K> {
-  using Base = internal::FastTableBase<K, K>;
+class FastSet : public internal::FastSetBase<K, false> {
+  using Base = internal::FastSetBase<K, false>;
 
  public:
   using Base::Base;
   template <std::size_t B, std::size_t N>
   constexpr FastSet(std::uint64_t seed, const std::uint32_t (&pilots)[B], const K (&keys)[N])
       : Base(seed, pilots, B, keys, N) {}
+};
 
-  // The stored key equal to `probe`; std::out_of_range when there is none.
-  constexpr const K& at(const typename Base::probe_type& probe) const {
-    const K* k = this->find(probe);
-    if (k == this->end()) internal::throw_missing();
-    return *k;
-  }
+// A fast perfect-hash set whose keys keep their input order.
+template <class K>
+class FastOrderedSet : public internal::FastSetBase<K, true> {
+  using Base = internal::FastSetBase<K, true>;
+
+ public:
+  using Base::Base;
+  template <std::size_t B, std::size_t N>
+  constexpr FastOrderedSet(std::uint64_t seed, const std::uint32_t (&pilots)[B],
+                           const std::uint32_t (&idxs)[N], const K (&keys)[N])
+      : Base(seed, pilots, B, idxs, keys, N) {}
 };
 
 }  // namespace table
