@@ -71,6 +71,18 @@ pub trait ZilHash {
         self.zil_hash(&mut state);
         state.finish_hashes()
     }
+
+    /// The fast hash of `self`'s hash input under `seed`, for the fast
+    /// tables: what the default computes through the streaming hasher.
+    /// Byte strings override it with the one-shot form over the whole
+    /// slice; an override must give the same word as the default.
+    #[doc(hidden)]
+    #[inline(always)]
+    fn zil_fast_hash(&self, seed: u64) -> u64 {
+        let mut state = crate::fast_hash::FastHasher::new(seed);
+        self.zil_hash(&mut state);
+        state.finish()
+    }
 }
 
 // The implementations for the key types, a family at a time with their
@@ -85,6 +97,11 @@ impl<T: ZilHash + ?Sized> ZilHash for &T {
     #[inline(always)]
     fn zil_hashes(&self, key: u64) -> Hashes {
         (**self).zil_hashes(key)
+    }
+
+    #[inline(always)]
+    fn zil_fast_hash(&self, seed: u64) -> u64 {
+        (**self).zil_fast_hash(seed)
     }
 }
 

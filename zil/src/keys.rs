@@ -10,12 +10,14 @@
 use core::hash::Hasher;
 
 use crate::borrow::{bytes_eq, ZilBorrow};
+use crate::fast_hash::fast_hash_bytes;
 use crate::hashing::{hash_bytes, Hashes, ZilHash};
 
 /// A family of keys seen as one byte slice: `$view` turns any member (a key
 /// or a probe, through `&`) into the bytes it is hashed as and compared by.
 ///
-/// - `hashed`: the types whose hash input is their view, hashed in one shot;
+/// - `hashed`: the types whose hash input is their view, hashed in one shot
+///   (by SipHash and by the fast hash);
 /// - `keys`: the key types, each comparable with every probe of `probes`:
 ///   equal when their views are (a probe of another length never is).
 ///
@@ -45,6 +47,12 @@ macro_rules! byte_family {
                 fn zil_hashes(&self, key: u64) -> Hashes {
                     let $v = self;
                     hash_bytes($view, key)
+                }
+
+                #[inline(always)]
+                fn zil_fast_hash(&self, seed: u64) -> u64 {
+                    let $v = self;
+                    fast_hash_bytes($view, seed)
                 }
             }
         )*

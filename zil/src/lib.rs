@@ -184,6 +184,10 @@ macro_rules! entry_iterator {
 }
 
 mod borrow;
+// The fast tables; not part of the documented API until they can be built
+// by the macros and zil_codegen.
+#[doc(hidden)]
+pub mod fast;
 // The fast hash of the fast tables; not part of the documented API until
 // they land.
 #[doc(hidden)]

@@ -514,7 +514,7 @@ map_eq!(
 /// assert_eq!(it.len(), 1);
 /// ```
 pub struct Iter<'a, K, V> {
-    inner: core::slice::Iter<'a, (K, V)>,
+    pub(crate) inner: core::slice::Iter<'a, (K, V)>,
 }
 
 entry_iterator!(Iter<K, V>, (&'a K, &'a V), |(k, v): &'a (K, V)| (k, v));
@@ -528,7 +528,7 @@ entry_iterator!(Iter<K, V>, (&'a K, &'a V), |(k, v): &'a (K, V)| (k, v));
 /// assert_eq!(keys.rev().collect::<Vec<_>>(), [&"b", &"a"]);
 /// ```
 pub struct Keys<'a, K, V> {
-    inner: core::slice::Iter<'a, (K, V)>,
+    pub(crate) inner: core::slice::Iter<'a, (K, V)>,
 }
 
 entry_iterator!(Keys<K, V>, &'a K, |(k, _): &'a (K, V)| k);
@@ -542,7 +542,7 @@ entry_iterator!(Keys<K, V>, &'a K, |(k, _): &'a (K, V)| k);
 /// assert_eq!(values.copied().collect::<Vec<_>>(), [1, 2]);
 /// ```
 pub struct Values<'a, K, V> {
-    inner: core::slice::Iter<'a, (K, V)>,
+    pub(crate) inner: core::slice::Iter<'a, (K, V)>,
 }
 
 entry_iterator!(Values<K, V>, &'a V, |(_, v): &'a (K, V)| v);

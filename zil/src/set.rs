@@ -416,7 +416,7 @@ impl<K: 'static> OrderedSet<K> {
 /// assert_eq!(it.next(), None);
 /// ```
 pub struct Iter<'a, K> {
-    inner: core::slice::Iter<'a, (K, ())>,
+    pub(crate) inner: core::slice::Iter<'a, (K, ())>,
 }
 
 entry_iterator!(Iter<K>, &'a K, |(k, _): &'a (K, ())| k);

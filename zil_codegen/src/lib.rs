@@ -43,6 +43,9 @@ mod error;
 mod generate;
 mod key;
 mod table_text;
+// Generator states for zil's tests and benchmarks of the fast tables; not part of the API.
+#[doc(hidden)]
+pub mod test_states;
 
 pub use builder::{Code, MapBuilder, OrderedMapBuilder, OrderedSetBuilder, SetBuilder};
 pub use error::Error;

@@ -7,7 +7,9 @@
 //                     least any attempt can cost;
 //   GenerateHash/N    the whole search, generate_hash over the keys;
 //   LiteralSearch/N   the same search with the literal placement that tries
-//                     every pair one by one (its attempts hash the keys too).
+//                     every pair one by one (its attempts hash the keys too);
+//   FastGenerate/N    the fast tables' search, generate_fast_hash over the
+//                     same keys (zil/fast_generator.h).
 // The ratios GenerateHash / HashFloor and LiteralSearch / GenerateHash are the
 // generator's figures of merit. The whole macro pipeline over the same keys
 // is timed beside the engine, in zil_macros/bench/expand_bench.cpp.
@@ -20,6 +22,7 @@
 
 #include "bench_keys.h"
 #include "literal_search.h"
+#include "zil/fast_generator.h"
 #include "zil/generator.h"
 
 namespace {
@@ -73,6 +76,16 @@ void LiteralSearch(benchmark::State& state) {
   set_counters(state, keys.size());
 }
 
+void FastGenerate(benchmark::State& state) {
+  const std::vector<std::string>& keys = keys_of(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    zil::FastGenerateResult result = zil::generate_fast_hash(keys);
+    if (!result.ok()) state.SkipWithError("no fast hash state");
+    benchmark::DoNotOptimize(result);
+  }
+  set_counters(state, keys.size());
+}
+
 }  // namespace
 
 BENCHMARK(HashFloor)->Arg(10)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
@@ -83,6 +96,13 @@ BENCHMARK(GenerateHash)
     ->Arg(1000000)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(LiteralSearch)
+    ->Arg(10)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(FastGenerate)
     ->Arg(10)
     ->Arg(1000)
     ->Arg(100000)

@@ -1,0 +1,389 @@
+//! The fast tables: [`FastMap`], [`FastSet`] and their ordered forms
+//! [`FastOrderedMap`] and [`FastOrderedSet`], static maps and sets with a
+//! minimal perfect hash under the fast hash ([`crate::fast_hash`]) and one
+//! pilot per bucket, beside the SipHash tables of [`Map`](crate::Map) and
+//! [`Set`](crate::Set). Same key types, same probes, same hash input.
+//!
+//! A table of `n` entries holds a seed, `ceil(n / 4)` pilots (`u32`) and
+//! its entries in slot order (the ordered forms: in input order, with the
+//! entry index of every slot). A lookup, all arithmetic on `u64` (products
+//! exact where stated, otherwise modulo 2^64), with `b` the pilot count:
+//!
+//! ```text
+//! h      = fast hash of the probe's hash input under seed
+//! bucket = ((h >> 32) * b) >> 32                          exact
+//! a, d   = pilots[bucket] >> 6, pilots[bucket] & 63
+//! x      = (h ^ a * 0x9E37_79B9_7F4A_7C15) * 0x94D0_49BB_1331_11EB
+//! base   = ((x >> 32) * n) >> 32                          exact
+//! slot   = base + d, less n when that is n or more
+//! ```
+//!
+//! and the probe is in the table exactly when it equals the key in that
+//! slot (lengths first). The C++ generator (zil_generator's
+//! `zil/fast_generator.h`, which explains the choices) finds the seed and
+//! the pilots; `zil/fast_table.h` answers the same way in C++.
+
+use core::fmt;
+use core::ops::Index;
+
+use crate::map::{Iter, Keys, Values};
+use crate::{set, ZilBorrow, ZilHash};
+
+const PILOT_MUL: u64 = 0x9E37_79B9_7F4A_7C15;
+const SLOT_MUL: u64 = 0x94D0_49BB_1331_11EB;
+
+/// The slot of fast hash word `h` in a table of `n` slots with `pilots`,
+/// or `None` when the table has no pilots. A table larger than the
+/// generator makes (2^32 - 1 entries) gives slots that miss, not panics.
+#[inline(always)]
+fn slot_of(h: u64, pilots: &[u32], n: usize) -> Option<usize> {
+    let buckets = pilots.len() as u64;
+    let pilot = *pilots.get(((h >> 32).wrapping_mul(buckets) >> 32) as usize)?;
+    let x = (h ^ u64::from(pilot >> 6).wrapping_mul(PILOT_MUL)).wrapping_mul(SLOT_MUL);
+    let n = n as u64;
+    let slot = ((x >> 32).wrapping_mul(n) >> 32) + u64::from(pilot & 63);
+    Some((if slot >= n { slot - n } else { slot }) as usize)
+}
+
+/// A static map with a minimal perfect hash under the fast hash; entries
+/// lie in slot order.
+///
+/// The fields are not part of the API; tables are built by zil's
+/// generator.
+pub struct FastMap<K: 'static, V: 'static> {
+    #[doc(hidden)]
+    pub seed: u64,
+    #[doc(hidden)]
+    pub pilots: &'static [u32],
+    #[doc(hidden)]
+    pub entries: &'static [(K, V)],
+}
+
+/// A static map with a minimal perfect hash under the fast hash that keeps
+/// the input order: `idxs[slot]` is the position in `entries` of the entry
+/// in that slot.
+pub struct FastOrderedMap<K: 'static, V: 'static> {
+    #[doc(hidden)]
+    pub seed: u64,
+    #[doc(hidden)]
+    pub pilots: &'static [u32],
+    #[doc(hidden)]
+    pub idxs: &'static [usize],
+    #[doc(hidden)]
+    pub entries: &'static [(K, V)],
+}
+
+impl<K: 'static, V: 'static> FastMap<K, V> {
+    /// The position in `entries` of the entry for `probe`: the entry in the
+    /// probe's slot, if its key is equal.
+    #[inline(always)]
+    fn position<Q>(&self, probe: &Q) -> Option<usize>
+    where
+        Q: ZilHash + ?Sized,
+        K: ZilBorrow<Q>,
+    {
+        let h = probe.zil_fast_hash(self.seed);
+        let slot = slot_of(h, self.pilots, self.entries.len())?;
+        let (k, _) = self.entries.get(slot)?;
+        k.zil_eq(probe).then_some(slot)
+    }
+}
+
+impl<K: 'static, V: 'static> FastOrderedMap<K, V> {
+    /// As for `FastMap`, through the slot's index into `entries`.
+    #[inline(always)]
+    fn position<Q>(&self, probe: &Q) -> Option<usize>
+    where
+        Q: ZilHash + ?Sized,
+        K: ZilBorrow<Q>,
+    {
+        let h = probe.zil_fast_hash(self.seed);
+        let slot = slot_of(h, self.pilots, self.entries.len())?;
+        let index = *self.idxs.get(slot)?;
+        let (k, _) = self.entries.get(index)?;
+        k.zil_eq(probe).then_some(index)
+    }
+
+    /// The position in input order of the entry for `key`, if any.
+    #[inline(always)]
+    pub fn get_index_of<Q>(&self, key: &Q) -> Option<usize>
+    where
+        Q: ZilHash + ?Sized,
+        K: ZilBorrow<Q>,
+    {
+        self.position(key)
+    }
+
+    /// The entry at position `index` in input order, if there is one.
+    pub const fn get_index(&self, index: usize) -> Option<(&'static K, &'static V)> {
+        let entries: &'static [(K, V)] = self.entries;
+        if index >= entries.len() {
+            return None;
+        }
+        let (k, v) = &entries[index];
+        Some((k, v))
+    }
+}
+
+/// The methods and impls that `FastMap` and `FastOrderedMap` share, over
+/// the type's `position`; `$order` names the iteration order.
+macro_rules! fast_map_methods {
+    ($map:ident, $order:literal) => {
+        impl<K: 'static, V: 'static> $map<K, V> {
+            /// The number of entries.
+            pub const fn len(&self) -> usize {
+                self.entries.len()
+            }
+
+            /// Whether the map has no entries.
+            pub const fn is_empty(&self) -> bool {
+                self.entries.is_empty()
+            }
+
+            /// The stored key and its value for `key`, if any.
+            #[inline(always)]
+            pub fn get_key_value<Q>(&self, key: &Q) -> Option<(&'static K, &'static V)>
+            where
+                Q: ZilHash + ?Sized,
+                K: ZilBorrow<Q>,
+            {
+                let entries: &'static [(K, V)] = self.entries;
+                let (k, v) = entries.get(self.position(key)?)?;
+                Some((k, v))
+            }
+
+            /// The value stored for `key`, if any.
+            #[inline(always)]
+            pub fn get<Q>(&self, key: &Q) -> Option<&'static V>
+            where
+                Q: ZilHash + ?Sized,
+                K: ZilBorrow<Q>,
+            {
+                self.get_key_value(key).map(|(_, v)| v)
+            }
+
+            /// The stored key equal to `key`, if any.
+            #[inline(always)]
+            pub fn get_key<Q>(&self, key: &Q) -> Option<&'static K>
+            where
+                Q: ZilHash + ?Sized,
+                K: ZilBorrow<Q>,
+            {
+                self.get_key_value(key).map(|(k, _)| k)
+            }
+
+            /// Whether the map has an entry for `key`.
+            #[inline(always)]
+            pub fn contains_key<Q>(&self, key: &Q) -> bool
+            where
+                Q: ZilHash + ?Sized,
+                K: ZilBorrow<Q>,
+            {
+                self.position(key).is_some()
+            }
+
+            #[doc = concat!("The entries in ", $order, ", as `(&key, &value)` pairs.")]
+            pub fn iter(&self) -> Iter<'static, K, V> {
+                Iter {
+                    inner: self.entries.iter(),
+                }
+            }
+
+            #[doc = concat!("The keys in ", $order, ".")]
+            pub fn keys(&self) -> Keys<'static, K, V> {
+                Keys {
+                    inner: self.entries.iter(),
+                }
+            }
+
+            #[doc = concat!("The values in ", $order, ".")]
+            pub fn values(&self) -> Values<'static, K, V> {
+                Values {
+                    inner: self.entries.iter(),
+                }
+            }
+        }
+
+        // Written out rather than derived, as for `Map`: only references
+        // are copied.
+        impl<K: 'static, V: 'static> Clone for $map<K, V> {
+            fn clone(&self) -> Self {
+                *self
+            }
+        }
+
+        impl<K: 'static, V: 'static> Copy for $map<K, V> {}
+
+        impl<K: fmt::Debug + 'static, V: fmt::Debug + 'static> fmt::Debug for $map<K, V> {
+            fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+                f.debug_map().entries(self.iter()).finish()
+            }
+        }
+
+        /// `map[key]` is the value for `key`; panics when there is none.
+        impl<K: 'static, V: 'static, Q> Index<&Q> for $map<K, V>
+        where
+            Q: ZilHash + ?Sized,
+            K: ZilBorrow<Q>,
+        {
+            type Output = V;
+
+            fn index(&self, key: &Q) -> &V {
+                self.get(key)
+                    .expect(concat!("key not found in zil::fast::", stringify!($map)))
+            }
+        }
+
+        impl<'a, K: 'static, V: 'static> IntoIterator for &'a $map<K, V> {
+            type Item = (&'a K, &'a V);
+            type IntoIter = Iter<'a, K, V>;
+
+            fn into_iter(self) -> Iter<'a, K, V> {
+                self.iter()
+            }
+        }
+    };
+}
+
+fast_map_methods!(FastMap, "slot order");
+fast_map_methods!(FastOrderedMap, "input order");
+
+/// A static set with a minimal perfect hash under the fast hash: a
+/// [`FastMap`] whose values are all `()`; elements lie in slot order.
+pub struct FastSet<K: 'static> {
+    #[doc(hidden)]
+    pub map: FastMap<K, ()>,
+}
+
+/// A [`FastOrderedMap`] whose values are all `()`: elements keep the input
+/// order.
+pub struct FastOrderedSet<K: 'static> {
+    #[doc(hidden)]
+    pub map: FastOrderedMap<K, ()>,
+}
+
+impl<K: 'static> FastOrderedSet<K> {
+    /// The position in input order of the element equal to `key`, if any.
+    #[inline(always)]
+    pub fn get_index_of<Q>(&self, key: &Q) -> Option<usize>
+    where
+        Q: ZilHash + ?Sized,
+        K: ZilBorrow<Q>,
+    {
+        self.map.get_index_of(key)
+    }
+
+    /// The element at position `index` in input order, if there is one.
+    pub const fn get_index(&self, index: usize) -> Option<&'static K> {
+        match self.map.get_index(index) {
+            Some((k, _)) => Some(k),
+            None => None,
+        }
+    }
+}
+
+/// The methods and impls that `FastSet` and `FastOrderedSet` share.
+macro_rules! fast_set_methods {
+    ($set:ident, $order:literal) => {
+        impl<K: 'static> $set<K> {
+            /// The number of elements.
+            pub const fn len(&self) -> usize {
+                self.map.len()
+            }
+
+            /// Whether the set has no elements.
+            pub const fn is_empty(&self) -> bool {
+                self.map.is_empty()
+            }
+
+            /// Whether `key` is an element.
+            #[inline(always)]
+            pub fn contains<Q>(&self, key: &Q) -> bool
+            where
+                Q: ZilHash + ?Sized,
+                K: ZilBorrow<Q>,
+            {
+                self.map.contains_key(key)
+            }
+
+            /// The stored element equal to `key`, if any.
+            #[inline(always)]
+            pub fn get<Q>(&self, key: &Q) -> Option<&'static K>
+            where
+                Q: ZilHash + ?Sized,
+                K: ZilBorrow<Q>,
+            {
+                self.map.get_key(key)
+            }
+
+            #[doc = concat!("The elements in ", $order, ".")]
+            pub fn iter(&self) -> set::Iter<'static, K> {
+                set::Iter {
+                    inner: self.map.entries.iter(),
+                }
+            }
+        }
+
+        impl<K: 'static> Clone for $set<K> {
+            fn clone(&self) -> Self {
+                *self
+            }
+        }
+
+        impl<K: 'static> Copy for $set<K> {}
+
+        impl<K: fmt::Debug + 'static> fmt::Debug for $set<K> {
+            fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+                f.debug_set().entries(self.iter()).finish()
+            }
+        }
+
+        impl<'a, K: 'static> IntoIterator for &'a $set<K> {
+            type Item = &'a K;
+            type IntoIter = set::Iter<'a, K>;
+
+            fn into_iter(self) -> set::Iter<'a, K> {
+                self.iter()
+            }
+        }
+    };
+}
+
+fast_set_methods!(FastSet, "slot order");
+fast_set_methods!(FastOrderedSet, "input order");
+
+#[cfg(test)]
+mod tests {
+    use super::*;
+
+    /// The reductions at their edges: the bucket of the largest high word
+    /// is the last, a base slot plus d wraps round the end exactly once,
+    /// and a table without pilots finds no slot.
+    #[test]
+    fn slot_arithmetic_edges() {
+        let next = |slot: Option<usize>, n: usize| slot.map(|s| (s + 1) % n);
+        assert_eq!(
+            slot_of(u64::MAX, &[0, 0, 1], 3),
+            next(slot_of(u64::MAX, &[0; 3], 3), 3)
+        );
+        assert_eq!(slot_of(0, &[1, 0, 0], 3), next(slot_of(0, &[0; 3], 3), 3));
+        assert_eq!(slot_of(0, &[], 0), None);
+        for h in [
+            0u64,
+            1,
+            u64::MAX,
+            0x8000_0000_0000_0000,
+            0x1234_5678_9ABC_DEF0,
+        ] {
+            for n in [1usize, 2, 5, 63, 64, 65, 1000] {
+                for d in [0u32, 1, (n.min(64) - 1) as u32] {
+                    let pilots = [(9 << 6) | d; 1];
+                    let base = slot_of(h, &[9 << 6], n).unwrap();
+                    let slot = slot_of(h, &pilots, n).unwrap();
+                    assert!(slot < n, "h {h:#x} n {n} d {d}");
+                    assert_eq!(slot, (base + d as usize) % n, "h {h:#x} n {n} d {d}");
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,63 @@
+//! The fast tables (`zil::fast`) without the generator: a table whose
+//! state the C++ generator found, read by the Rust lookups, and the two
+//! forms of the fast hash the lookups take. (Tables built by the generators
+//! over random keys are tested in zil_codegen/tests/fast_tables.rs.)
+
+use zil::fast::{FastMap, FastSet};
+use zil::ZilHash;
+
+/// "a", "b", "c", "d", "e", "f", "g", "hello", "zil": the state that the C++
+/// test FastGenerator.KnownState pins (zil_generator/tests), with the keys
+/// laid out in slot order by its slot map 5, 1, 2, 6, 0, 7, 4, 8, 3.
+const KNOWN_SEED: u64 = 12913932095322966823;
+const KNOWN_PILOTS: &[u32] = &[0, 451, 0];
+static KNOWN: FastSet<&str> = FastSet {
+    map: FastMap {
+        seed: KNOWN_SEED,
+        pilots: KNOWN_PILOTS,
+        entries: &[
+            ("f", ()),
+            ("b", ()),
+            ("c", ()),
+            ("g", ()),
+            ("a", ()),
+            ("hello", ()),
+            ("e", ()),
+            ("zil", ()),
+            ("d", ()),
+        ],
+    },
+};
+
+#[test]
+fn a_table_from_the_cpp_generator_finds_its_keys() {
+    for key in ["a", "b", "c", "d", "e", "f", "g", "hello", "zil"] {
+        assert!(KNOWN.contains(key), "{key}");
+        assert_eq!(KNOWN.get(&String::from(key)), Some(&key));
+    }
+    for miss in ["", "h", "hell", "hello!", "zi", "zila", "A", "ab"] {
+        assert!(!KNOWN.contains(miss), "{miss}");
+    }
+    assert_eq!(KNOWN.len(), 9);
+    assert_eq!(KNOWN.iter().count(), 9);
+    assert_eq!(format!("{:?}", KNOWN).matches('"').count(), 18);
+}
+
+/// Byte strings take the one-shot fast hash, every other key the streamed
+/// one: both give the same word for the same hash input, at every length
+/// the one-shot form branches on.
+#[test]
+fn one_shot_and_streamed_fast_hashes_agree() {
+    let data: Vec<u8> = (0..80u32).map(|i| (i * 73 + 5) as u8).collect();
+    for n in 0..=data.len() {
+        let bytes = &data[..n];
+        for seed in [0, 1, KNOWN_SEED, u64::MAX] {
+            let streamed = zil::fast_hash::fast_hash(bytes, seed);
+            assert_eq!(bytes.zil_fast_hash(seed), streamed, "{n} bytes");
+            assert_eq!(Vec::from(bytes).zil_fast_hash(seed), streamed, "{n} bytes");
+            let text = String::from_utf8_lossy(bytes);
+            let streamed_text = zil::fast_hash::fast_hash(&*text, seed);
+            assert_eq!(text.zil_fast_hash(seed), streamed_text, "{n} bytes");
+        }
+    }
+}

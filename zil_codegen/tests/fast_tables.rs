@@ -1,0 +1,202 @@
+//! The fast tables (`zil::fast`) over tables that the generators build
+//! (`zil_codegen::test_states`): fast and contract tables, unordered and
+//! ordered, over the same random keys of several kinds answer every probe
+//! alike.
+
+use std::fmt::Debug;
+use std::hash::Hasher;
+
+use zil::fast::{FastMap, FastOrderedMap, FastOrderedSet};
+use zil::{Map, OrderedMap, ZilBorrow, ZilHash};
+use zil_codegen::test_states::{fast_hash_state, hash_state};
+
+#[path = "../../zil/tests/support/splitmix.rs"]
+mod splitmix;
+use splitmix::Rng;
+
+#[test]
+fn empty_and_one_entry_tables() {
+    static EMPTY: FastMap<u64, u8> = FastMap {
+        seed: 0,
+        pilots: &[],
+        entries: &[],
+    };
+    assert!(EMPTY.is_empty());
+    assert_eq!(EMPTY.get(&0), None);
+    let state = fast_hash_state(&[&7u64.to_le_bytes()]).unwrap();
+    let one: FastMap<u64, u8> = FastMap {
+        seed: state.seed,
+        pilots: Box::leak(state.pilots.into_boxed_slice()),
+        entries: &[(7, 1)],
+    };
+    assert_eq!(one[&7], 1);
+    assert_eq!(one.get_key_value(&8), None);
+    let keys: [&[u8]; 3] = [b"x", b"yy", b"zzz"];
+    let state = fast_hash_state(&keys).unwrap();
+    let ordered: FastOrderedSet<&str> = FastOrderedSet {
+        map: FastOrderedMap {
+            seed: state.seed,
+            pilots: leak(state.pilots),
+            idxs: leak(state.map),
+            entries: &[("x", ()), ("yy", ()), ("zzz", ())],
+        },
+    };
+    assert_eq!(ordered.get_index_of("zzz"), Some(2));
+    assert_eq!(ordered.get_index(1), Some(&"yy"));
+    assert_eq!(ordered.get_index(3), None);
+    assert!(!ordered.contains("zz"));
+    assert!(ordered.iter().eq(&["x", "yy", "zzz"]));
+}
+
+/// The hash input of a key, as the runtime feeds it to either hash.
+fn input<K: ZilHash + ?Sized>(key: &K) -> Vec<u8> {
+    struct Collect(Vec<u8>);
+    impl Hasher for Collect {
+        fn write(&mut self, bytes: &[u8]) {
+            self.0.extend_from_slice(bytes);
+        }
+        fn finish(&self) -> u64 {
+            0
+        }
+    }
+    let mut collect = Collect(Vec::new());
+    key.zil_hash(&mut collect);
+    collect.0
+}
+
+/// The four tables over `keys`: fast and contract, unordered and ordered;
+/// the value of each key is its position in `keys`.
+struct Tables<K: 'static> {
+    fast: FastMap<K, usize>,
+    contract: Map<K, usize>,
+    fast_ordered: FastOrderedMap<K, usize>,
+    contract_ordered: OrderedMap<K, usize>,
+}
+
+fn leak<T>(items: Vec<T>) -> &'static [T] {
+    Box::leak(items.into_boxed_slice())
+}
+
+fn tables<K: ZilHash + Clone + 'static>(keys: &[K]) -> Tables<K> {
+    let inputs: Vec<Vec<u8>> = keys.iter().map(|k| input(k)).collect();
+    let refs: Vec<&[u8]> = inputs.iter().map(Vec::as_slice).collect();
+    let slot_order = |map: &[usize]| {
+        leak(
+            map.iter()
+                .map(|&i| (keys[i].clone(), i))
+                .collect::<Vec<_>>(),
+        )
+    };
+    let input_order = || leak(keys.iter().cloned().zip(0..).collect::<Vec<_>>());
+    let fast = fast_hash_state(&refs).expect("distinct keys have a fast state");
+    let (key, disps, map) = hash_state(&refs).expect("distinct keys have a state");
+    let pilots = leak(fast.pilots);
+    let disps = leak(disps);
+    Tables {
+        fast: FastMap {
+            seed: fast.seed,
+            pilots,
+            entries: slot_order(&fast.map),
+        },
+        contract: Map {
+            key,
+            disps,
+            entries: slot_order(&map),
+        },
+        fast_ordered: FastOrderedMap {
+            seed: fast.seed,
+            pilots,
+            idxs: leak(fast.map),
+            entries: input_order(),
+        },
+        contract_ordered: OrderedMap {
+            key,
+            disps,
+            idxs: leak(map),
+            entries: input_order(),
+        },
+    }
+}
+
+/// Distinct keys drawn by `draw`: the first `n` make the tables, the rest
+/// are misses; every one of them, probed as itself and as `probe(key)`,
+/// gets the same answer from both tables, and the hits their own entry.
+fn tables_agree<K, P, D, F>(rng: &mut Rng, n: usize, misses: usize, mut draw: D, probe: F)
+where
+    K: ZilHash + ZilBorrow<K> + ZilBorrow<P> + Clone + PartialEq + Debug + 'static,
+    P: ZilHash + ?Sized,
+    D: FnMut(&mut Rng) -> K,
+    F: Fn(&K) -> &P,
+{
+    let mut all: Vec<K> = Vec::new();
+    let mut seen = std::collections::HashSet::new();
+    while all.len() < n + misses {
+        let k = draw(rng);
+        if seen.insert(input(&k)) {
+            all.push(k);
+        }
+    }
+    let t = tables(&all[..n]);
+    assert_eq!(t.fast.len(), n);
+    for (i, k) in all.iter().enumerate() {
+        let expected = (i < n).then_some(i);
+        assert_eq!(t.fast.get(k).copied(), expected, "{k:?} of {n}");
+        assert_eq!(t.contract.get(k).copied(), expected, "{k:?} of {n}");
+        assert_eq!(t.fast.get(probe(k)).copied(), expected, "{k:?} of {n}");
+        assert_eq!(t.fast.contains_key(k), t.contract.contains_key(k));
+        assert_eq!(t.fast_ordered.get_index_of(k), expected, "{k:?} of {n}");
+        assert_eq!(t.contract_ordered.get_index_of(k), expected, "{k:?} of {n}");
+        assert_eq!(
+            t.fast_ordered.get_index_of(probe(k)),
+            expected,
+            "{k:?} of {n}"
+        );
+    }
+    let mut iterated: Vec<usize> = t.fast.values().copied().collect();
+    iterated.sort_unstable();
+    assert!(iterated.into_iter().eq(0..n));
+    assert!(t.fast_ordered.keys().eq(&all[..n]));
+}
+
+fn text(rng: &mut Rng, max: usize) -> &'static str {
+    let len = rng.below(max + 1);
+    let s: String = (0..len)
+        .map(|_| char::from(b'a' + rng.below(26) as u8))
+        .collect();
+    Box::leak(s.into_boxed_str())
+}
+
+#[test]
+fn fast_and_contract_tables_answer_alike() {
+    let mut rng = Rng(21);
+    for n in [1, 2, 3, 4, 5, 17, 100, 1000, 20_000] {
+        tables_agree(&mut rng, n, 500, |r| text(r, 40), |k| *k);
+        tables_agree(&mut rng, n, 500, |r| r.next() % 200_000, |k| k);
+        tables_agree(&mut rng, n, 500, |r| r.next() as u128 * 3, |k| k);
+        tables_agree(
+            &mut rng,
+            n,
+            500,
+            |r| -> &'static [u8] { Box::leak(r.next().to_le_bytes()[..r.below(9)].into()) },
+            |k| *k,
+        );
+        let fixed = |r: &mut Rng| -> [u8; 16] {
+            let mut a = [0; 16];
+            a[..8].copy_from_slice(&r.next().to_le_bytes());
+            a
+        };
+        tables_agree(&mut rng, n, 500, fixed, |k: &[u8; 16]| &k[..]);
+        let small = n.min(10_000);
+        tables_agree(&mut rng, small, 500, |r| r.next() as i16, |k| k);
+        tables_agree(
+            &mut rng,
+            small,
+            500,
+            |r| char::from_u32(r.below(0xD800) as u32).unwrap(),
+            |k| k,
+        );
+    }
+    // Every key of the smallest kinds.
+    tables_agree(&mut rng, 2, 0, |r| r.below(2) == 0, |k| k);
+    tables_agree(&mut rng, 200, 56, |r| r.next() as u8, |k| k);
+}

@@ -1,0 +1,258 @@
+// zil fast tables for C++: static perfect-hash maps and sets under the fast
+// hash (zil/fast_hash.h), beside the SipHash tables of zil/table.h.
+//
+//   zil::table::FastMap<K, V>          entries in slot order
+//   zil::table::FastOrderedMap<K, V>   entries in input order, with a slot index
+//   zil::table::FastSet<K>             keys in slot order
+//   zil::table::FastOrderedSet<K>      keys in input order, with a slot index
+//
+// A fast table is a view: a 64-bit seed, one 32-bit pilot per bucket and the
+// entries (or keys) in slot order, as zil/fast_generator.h finds them. The
+// layout (which bucket, which slot) is defined there; fast_bucket and
+// fast_slot below are its arithmetic, shared by the generator and every
+// lookup. A lookup hashes the probe once, reads one pilot and compares the
+// probe with the one entry in its slot, lengths first. Every member is
+// constexpr. Key types, their hash input and their equality are those of
+// zil/table.h.
+#ifndef ZIL_FAST_TABLE_H
+#define ZIL_FAST_TABLE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "zil/fast_hash.h"
+#include "zil/table.h"
+
+namespace zil {
+
+// The pilot's multiplier (2^64 over the golden ratio, made odd) and the
+// slot's mixing multiplier (an odd 64-bit constant with good avalanche).
+inline constexpr std::uint64_t kFastPilotMul = 0x9E3779B97F4A7C15ULL;
+inline constexpr std::uint64_t kFastSlotMul = 0x94D049BB133111EBULL;
+
+// Four keys per bucket on average: ceil(n / 4), no buckets for no keys.
+constexpr std::size_t fast_bucket_count(std::size_t n) { return n / 4 + (n % 4 != 0 ? 1 : 0); }
+
+// The bucket of hash word h among `buckets` (at most 2^32 - 1):
+// (hi32(h) * buckets) >> 32, an exact 64-bit product.
+ZIL_ALWAYS_INLINE constexpr std::uint32_t fast_bucket(std::uint64_t h, std::uint32_t buckets) {
+  return static_cast<std::uint32_t>(((h >> 32) * buckets) >> 32);
+}
+
+// The base slot of hash word h under the pilot's high part a = pilot >> 6,
+// among `slots` (at most 2^32 - 1): x = (h ^ a * kFastPilotMul) *
+// kFastSlotMul mod 2^64, then (hi32(x) * slots) >> 32.
+ZIL_ALWAYS_INLINE constexpr std::uint32_t fast_base_slot(std::uint64_t h, std::uint32_t a,
+                                                         std::uint32_t slots) {
+  const std::uint64_t x = (h ^ (std::uint64_t{a} * kFastPilotMul)) * kFastSlotMul;
+  return static_cast<std::uint32_t>(((x >> 32) * slots) >> 32);
+}
+
+// The slot of hash word h with its bucket's pilot: the base slot moved on
+// by the pilot's low six bits d = pilot & 63, which the generator keeps
+// below `slots`, round the end of the table (one conditional subtraction).
+ZIL_ALWAYS_INLINE constexpr std::uint32_t fast_slot(std::uint64_t h, std::uint32_t pilot,
+                                                    std::uint32_t slots) {
+  const std::uint64_t s = std::uint64_t{fast_base_slot(h, pilot >> 6, slots)} + (pilot & 63);
+  return static_cast<std::uint32_t>(s >= slots ? s - slots : s);
+}
+
+namespace table {
+
+// The fast hash of a key type's hash input: the same bytes KeyTraits<K>
+// feeds SipHash.
+template <class K, class = void>
+struct FastKeyTraits;
+
+template <class K>
+struct FastKeyTraits<
+    K, std::enable_if_t<std::is_same_v<K, std::string_view> || std::is_same_v<K, Bytes>>> {
+  static constexpr std::uint64_t hash(K k, std::uint64_t seed) {
+    return fast_hash_bytes(k.data(), k.size(), seed);
+  }
+};
+
+template <class K>
+struct FastKeyTraits<K, std::enable_if_t<std::is_integral_v<K>>> {
+  static constexpr std::uint64_t hash(K k, std::uint64_t seed) {
+    using Unsigned = std::make_unsigned_t<std::conditional_t<std::is_same_v<K, bool>, char, K>>;
+    const std::uint64_t bytes = static_cast<std::uint64_t>(static_cast<Unsigned>(k));
+    return fast_hash_small(bytes, KeyTraits<K>::kWidth, seed);
+  }
+};
+
+template <>
+struct FastKeyTraits<U128> {
+  static constexpr std::uint64_t hash(U128 k, std::uint64_t seed) {
+    return fast_hash_u128(k.lo, k.hi, seed);
+  }
+};
+
+template <>
+struct FastKeyTraits<I128> {
+  static constexpr std::uint64_t hash(I128 k, std::uint64_t seed) {
+    return fast_hash_u128(k.bits.lo, k.bits.hi, seed);
+  }
+};
+
+namespace internal {
+
+// What the fast tables share: seed, pilots and the items, with or without a
+// slot index. Without one, item s sits in slot s; with one, slot s holds item
+// idxs[s], and the items lie in input order.
+template <class K, class Item, bool kOrdered>
+class FastTableBase {
+ public:
+  using key_type = K;
+  using probe_type = typename KeyTraits<K>::probe_type;
+  using value_type = Item;
+  using size_type = std::size_t;
+  using const_iterator = const Item*;
+  using iterator = const_iterator;
+
+  constexpr FastTableBase() = default;
+  // Unordered: `pilots` has pilot_count pilots and `items` size items.
+  template <bool O = kOrdered, std::enable_if_t<!O, int> = 0>
+  constexpr FastTableBase(std::uint64_t seed, const std::uint32_t* pilots, std::size_t pilot_count,
+                          const Item* items, std::size_t size)
+      : seed_(seed), pilots_(pilots), pilot_count_(pilot_count), items_(items), size_(size) {}
+
+  // Ordered: `idxs` has `size` item indices, one per slot.
+  template <bool O = kOrdered, std::enable_if_t<O, int> = 0>
+  constexpr FastTableBase(std::uint64_t seed, const std::uint32_t* pilots, std::size_t pilot_count,
+                          const std::uint32_t* idxs, const Item* items, std::size_t size)
+      : seed_(seed),
+        pilots_(pilots),
+        pilot_count_(pilot_count),
+        idxs_(idxs),
+        items_(items),
+        size_(size) {}
+
+  constexpr std::size_t size() const { return size_; }
+  constexpr bool empty() const { return size_ == 0; }
+  constexpr const_iterator begin() const { return items_; }
+  constexpr const_iterator end() const { return items_ + size_; }
+
+  // The item whose key equals `probe`, or end(). A table whose pilot count
+  // is not fast_bucket_count(size()) answers end() for every probe, and no
+  // pilot makes a lookup read outside the table.
+  constexpr const_iterator find(const probe_type& probe) const {
+    if (size_ == 0 || pilot_count_ != fast_bucket_count(size_)) return end();
+    const std::uint64_t h = FastKeyTraits<K>::hash(probe, seed_);
+    const std::uint32_t pilot = pilots_[fast_bucket(h, static_cast<std::uint32_t>(pilot_count_))];
+    const std::uint32_t slot = fast_slot(h, pilot, static_cast<std::uint32_t>(size_));
+    // Only a pilot that the generator never gives (low part n or more)
+    // reaches past the end.
+    if (slot >= size_) return end();
+    std::size_t index = slot;
+    if constexpr (kOrdered) index = idxs_[slot];
+    if (index >= size_) return end();
+    const Item& item = items_[index];
+    return KeyTraits<K>::equal(key_of(item), probe) ? &item : end();
+  }
+
+  constexpr bool contains(const probe_type& probe) const { return find(probe) != end(); }
+
+  constexpr std::uint64_t seed() const { return seed_; }
+  constexpr const std::uint32_t* pilots() const { return pilots_; }
+  constexpr std::size_t pilot_count() const { return pilot_count_; }
+
+ private:
+  std::uint64_t seed_ = 0;
+  const std::uint32_t* pilots_ = nullptr;
+  std::size_t pilot_count_ = 0;
+  const std::uint32_t* idxs_ = nullptr;
+  const Item* items_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+template <class K, class V, bool kOrdered>
+class FastMapBase : public FastTableBase<K, Entry<K, V>, kOrdered> {
+  using Base = FastTableBase<K, Entry<K, V>, kOrdered>;
+
+ public:
+  using Base::Base;
+  using mapped_type = V;
+
+  // The value of `probe`; std::out_of_range when the table has no such key.
+  constexpr const V& at(const typename Base::probe_type& probe) const {
+    const Entry<K, V>* e = this->find(probe);
+    if (e == this->end()) throw_missing();
+    return e->value;
+  }
+};
+
+template <class K, bool kOrdered>
+class FastSetBase : public FastTableBase<K, K, kOrdered> {
+  using Base = FastTableBase<K, K, kOrdered>;
+
+ public:
+  using Base::Base;
+
+  // The stored key equal to `probe`; std::out_of_range when there is none.
+  constexpr const K& at(const typename Base::probe_type& probe) const {
+    const K* k = this->find(probe);
+    if (k == this->end()) throw_missing();
+    return *k;
+  }
+};
+
+}  // namespace internal
+
+// A fast perfect-hash map whose entries lie in slot order.
+template <class K, class V>
+class FastMap : public internal::FastMapBase<K, V, false> {
+  using Base = internal::FastMapBase<K, V, false>;
+
+ public:
+  using Base::Base;
+  template <std::size_t B, std::size_t N>
+  constexpr FastMap(std::uint64_t seed, const std::uint32_t (&pilots)[B],
+                    const Entry<K, V> (&entries)[N])
+      : Base(seed, pilots, B, entries, N) {}
+};
+
+// A fast perfect-hash map whose entries keep their input order; idxs[slot]
+// is the position of the entry in that slot.
+template <class K, class V>
+class FastOrderedMap : public internal::FastMapBase<K, V, true> {
+  using Base = internal::FastMapBase<K, V, true>;
+
+ public:
+  using Base::Base;
+  template <std::size_t B, std::size_t N>
+  constexpr FastOrderedMap(std::uint64_t seed, const std::uint32_t (&pilots)[B],
+                           const std::uint32_t (&idxs)[N], const Entry<K, V> (&entries)[N])
+      : Base(seed, pilots, B, idxs, entries, N) {}
+};
+
+// A fast perfect-hash set whose keys lie in slot order.
+template <class K>
+class FastSet : public internal::FastSetBase<K, false> {
+  using Base = internal::FastSetBase<K, false>;
+
+ public:
+  using Base::Base;
+  template <std::size_t B, std::size_t N>
+  constexpr FastSet(std::uint64_t seed, const std::uint32_t (&pilots)[B], const K (&keys)[N])
+      : Base(seed, pilots, B, keys, N) {}
+};
+
+// A fast perfect-hash set whose keys keep their input order.
+template <class K>
+class FastOrderedSet : public internal::FastSetBase<K, true> {
+  using Base = internal::FastSetBase<K, true>;
+
+ public:
+  using Base::Base;
+  template <std::size_t B, std::size_t N>
+  constexpr FastOrderedSet(std::uint64_t seed, const std::uint32_t (&pilots)[B],
+                           const std::uint32_t (&idxs)[N], const K (&keys)[N])
+      : Base(seed, pilots, B, idxs, keys, N) {}
+};
+
+}  // namespace table
+}  // namespace zil
+
+#endif  // ZIL_FAST_TABLE_H
