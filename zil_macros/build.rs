@@ -50,7 +50,13 @@ fn main() {
         .into_iter()
         .partition(|path| ["keys.cpp", "entries.cpp", "literals.cpp"].contains(&&*file_name(path)));
     let mut generator_sources = cpp_sources(&shared.join("src"));
-    generator_sources.extend(cpp_sources(&generator.join("src")));
+    // The fast tables' generator serves zil_codegen; no macro expands to a
+    // fast table yet, so the macros leave it out of their build.
+    generator_sources.extend(
+        cpp_sources(&generator.join("src"))
+            .into_iter()
+            .filter(|path| file_name(path) != "fast_generator.cpp"),
+    );
     let units = vec![
         Unit {
             name: "front_end",

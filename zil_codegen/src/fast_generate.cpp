@@ -8,7 +8,9 @@
 #include "zil/fast_generator.h"
 #include "zil/fast_table.h"
 
-namespace {
+// A named namespace, not an anonymous one: the build scripts compile this
+// file in one unit with generate.cpp, whose names it would clash with.
+namespace fast_entry {
 
 // Status codes, shared with src/test_states.rs.
 constexpr std::uint32_t kSolved = 0;
@@ -42,7 +44,7 @@ std::uint32_t run(const std::uint8_t* bytes, std::size_t bytes_size, const std::
   return kSolved;
 }
 
-}  // namespace
+}  // namespace fast_entry
 
 // The number of pilots of n entries; the caller sizes its buffer with it.
 extern "C" std::size_t zil_codegen_fast_bucket_count(std::size_t n) {
@@ -60,8 +62,8 @@ extern "C" std::uint32_t zil_codegen_fast_generate(const std::uint8_t* bytes,
                                                    std::size_t* pair) {
   // Nothing may unwind into the Rust caller: every exception becomes kFailed.
   try {
-    return run(bytes, bytes_size, ends, n, seed, pilots, map, pair);
+    return fast_entry::run(bytes, bytes_size, ends, n, seed, pilots, map, pair);
   } catch (...) {
-    return kFailed;
+    return fast_entry::kFailed;
   }
 }

@@ -86,17 +86,6 @@ class SlotBits {
   std::vector<std::uint64_t> words_;
 };
 
-// The index of the lowest set bit of a nonzero word.
-unsigned lowest_bit(std::uint64_t word) {
-#if defined(__GNUC__) || defined(__clang__)
-  return static_cast<unsigned>(__builtin_ctzll(word));
-#else
-  unsigned bit = 0;
-  for (; (word & 1) == 0; word >>= 1) ++bit;
-  return bit;
-#endif
-}
-
 // The smallest pilot below `bound` under which the hash words `h` (k of
 // them) land on free slots of their own, their slots written to `slots`;
 // nothing when there is none. For each high part a in turn: the members'
@@ -118,7 +107,7 @@ std::optional<std::uint32_t> find_pilot(const std::uint64_t* h, std::size_t k, c
     }
     if (free == 0) continue;
     // The slots through the lookups' own arithmetic: base + d round the end.
-    const auto pilot = static_cast<std::uint32_t>(base + lowest_bit(free));
+    const auto pilot = static_cast<std::uint32_t>(base + internal::lowest_bit(free));
     for (std::size_t j = 0; j < k; ++j) slots[j] = fast_slot(h[j], pilot, n);
     return pilot;
   }

@@ -43,36 +43,6 @@ namespace {
 constexpr std::uint64_t kTwoTo32 = std::uint64_t{1} << 32;
 constexpr std::uint32_t kWordBits = 64;
 
-// The lowest set bit by de Bruijn multiplication: the isolated bit times a
-// de Bruijn sequence of order 6 leaves a distinct 6-bit pattern in the top bits
-// for each of the 64 positions, which a table turns back into the position.
-constexpr std::uint64_t kDeBruijn = 0x03F79D71B4CB0A89ULL;
-
-struct BitPositions {
-  unsigned char of_pattern[64] = {};
-  bool distinct = true;
-};
-
-constexpr BitPositions bit_positions() {
-  BitPositions table;
-  bool seen[64] = {};
-  for (unsigned bit = 0; bit < 64; ++bit) {
-    const auto pattern = static_cast<unsigned>(((std::uint64_t{1} << bit) * kDeBruijn) >> 58);
-    if (seen[pattern]) table.distinct = false;
-    seen[pattern] = true;
-    table.of_pattern[pattern] = static_cast<unsigned char>(bit);
-  }
-  return table;
-}
-
-constexpr BitPositions kBitPositions = bit_positions();
-static_assert(kBitPositions.distinct, "kDeBruijn must give every bit position its own pattern");
-
-// Index of the lowest set bit of a nonzero word.
-unsigned lowest_bit(std::uint64_t word) {
-  return kBitPositions.of_pattern[((word & (~word + 1)) * kDeBruijn) >> 58];
-}
-
 // A bucket member as the search reads it: its entry index, the two hash words
 // that place it, and the slot it gets.
 struct Member {
@@ -188,7 +158,7 @@ class FreeSlots {
     std::uint64_t w = j / kWordBits;
     if (w >= words_.size()) return std::nullopt;
     const std::uint64_t here = words_[w] & (~std::uint64_t{0} << (j % kWordBits));
-    if (here != 0) return w * kWordBits + lowest_bit(here);
+    if (here != 0) return w * kWordBits + internal::lowest_bit(here);
     ++w;
     std::uint64_t s = w / kWordBits;
     if (s >= summary_.size()) return std::nullopt;
@@ -197,8 +167,8 @@ class FreeSlots {
       if (++s == summary_.size()) return std::nullopt;
       group = summary_[s];
     }
-    w = s * kWordBits + lowest_bit(group);
-    return w * kWordBits + lowest_bit(words_[w]);
+    w = s * kWordBits + internal::lowest_bit(group);
+    return w * kWordBits + internal::lowest_bit(words_[w]);
   }
 
   std::uint32_t n_;
@@ -308,7 +278,7 @@ class Placement {
       }
       const std::uint64_t left = hi - p;
       if (left < kWordBits) fits &= (std::uint64_t{1} << left) - 1;
-      if (fits != 0) return static_cast<std::uint32_t>(p + lowest_bit(fits));
+      if (fits != 0) return static_cast<std::uint32_t>(p + internal::lowest_bit(fits));
       p += step;
     }
     return std::nullopt;

@@ -76,9 +76,7 @@ struct FastKeyTraits<
 template <class K>
 struct FastKeyTraits<K, std::enable_if_t<std::is_integral_v<K>>> {
   static constexpr std::uint64_t hash(K k, std::uint64_t seed) {
-    using Unsigned = std::make_unsigned_t<std::conditional_t<std::is_same_v<K, bool>, char, K>>;
-    const std::uint64_t bytes = static_cast<std::uint64_t>(static_cast<Unsigned>(k));
-    return fast_hash_small(bytes, KeyTraits<K>::kWidth, seed);
+    return fast_hash_small(KeyTraits<K>::input(k), KeyTraits<K>::kWidth, seed);
   }
 };
 
@@ -134,12 +132,16 @@ class FastTableBase {
   constexpr const_iterator begin() const { return items_; }
   constexpr const_iterator end() const { return items_ + size_; }
 
-  // The item whose key equals `probe`, or end(). A table whose pilot count
-  // is not fast_bucket_count(size()) answers end() for every probe, and no
-  // pilot makes a lookup read outside the table.
-  constexpr const_iterator find(const probe_type& probe) const {
-    if (size_ == 0 || pilot_count_ != fast_bucket_count(size_)) return end();
-    const std::uint64_t h = FastKeyTraits<K>::hash(probe, seed_);
+  // The item whose key equals `probe`, or end(); end() too for an integer
+  // probe outside the key type's range. A table whose pilot count is not
+  // fast_bucket_count(size()) answers end() for every probe, and no pilot
+  // makes a lookup read outside the table.
+  ZIL_ALWAYS_INLINE constexpr const_iterator find(const probe_type& probe) const {
+    if (size_ == 0 || !KeyTraits<K>::fits(probe) || pilot_count_ != fast_bucket_count(size_)) {
+      return end();
+    }
+    const K key = KeyTraits<K>::key(probe);
+    const std::uint64_t h = FastKeyTraits<K>::hash(key, seed_);
     const std::uint32_t pilot = pilots_[fast_bucket(h, static_cast<std::uint32_t>(pilot_count_))];
     const std::uint32_t slot = fast_slot(h, pilot, static_cast<std::uint32_t>(size_));
     // Only a pilot that the generator never gives (low part n or more)
@@ -149,10 +151,12 @@ class FastTableBase {
     if constexpr (kOrdered) index = idxs_[slot];
     if (index >= size_) return end();
     const Item& item = items_[index];
-    return KeyTraits<K>::equal(key_of(item), probe) ? &item : end();
+    return KeyTraits<K>::equal(key_of(item), key) ? &item : end();
   }
 
-  constexpr bool contains(const probe_type& probe) const { return find(probe) != end(); }
+  ZIL_ALWAYS_INLINE constexpr bool contains(const probe_type& probe) const {
+    return find(probe) != end();
+  }
 
   constexpr std::uint64_t seed() const { return seed_; }
   constexpr const std::uint32_t* pilots() const { return pilots_; }
@@ -175,10 +179,11 @@ class FastMapBase : public FastTableBase<K, Entry<K, V>, kOrdered> {
   using Base::Base;
   using mapped_type = V;
 
-  // The value of `probe`; std::out_of_range when the table has no such key.
+  // The value of `probe`; std::out_of_range (or std::abort, without
+  // exceptions) when the table has no such key.
   constexpr const V& at(const typename Base::probe_type& probe) const {
     const Entry<K, V>* e = this->find(probe);
-    if (e == this->end()) throw_missing();
+    if (e == this->end()) missing_key();
     return e->value;
   }
 };
@@ -190,10 +195,11 @@ class FastSetBase : public FastTableBase<K, K, kOrdered> {
  public:
   using Base::Base;
 
-  // The stored key equal to `probe`; std::out_of_range when there is none.
+  // The stored key equal to `probe`; std::out_of_range (or std::abort)
+  // when there is none.
   constexpr const K& at(const typename Base::probe_type& probe) const {
     const K* k = this->find(probe);
-    if (k == this->end()) throw_missing();
+    if (k == this->end()) missing_key();
     return *k;
   }
 };
