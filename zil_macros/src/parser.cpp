@@ -50,6 +50,15 @@ bool run_on_parser_stack(void (*run)(void* context), void* context) {
 bool run_on_parser_stack(void (*)(void*), void*) { return false; }
 #endif
 
+Status list_end_expected(const Cursor& c, char close) {
+  std::string message = c.eof() ? "unexpected end of input, expected `" : "expected `";
+  message += close;
+  message += '`';
+  return Error::at(c.here(), std::move(message));
+}
+
+Status comma_expected(const Cursor& c) { return Error::at(c.here(), "expected `,`"); }
+
 Error too_deep_error(std::uint32_t token) {
   return Error::at(token, "expression nests too deeply for zil's parser");
 }
@@ -555,7 +564,7 @@ bool is_edition_2015_ident(const Cursor& c) {
   return can_follow_operand(next) && !starts_keyword_form(word, next);
 }
 
-Error expected(const Cursor& c, std::string_view what) {
+Error expected_error(const Cursor& c, std::string_view what) {
   std::string message = c.eof() ? "unexpected end of input, expected " : "expected ";
   message.append(what);
   return Error::at(c.here(), std::move(message));
@@ -563,7 +572,9 @@ Error expected(const Cursor& c, std::string_view what) {
 
 // At the token that opened the level past the bound: each descent is taken
 // just past it (the `(`, the prefix operator, the closure's `|`, the `as`).
-Error too_deep(const Cursor& c) { return too_deep_error(c.pos() > 0 ? c.pos() - 1 : c.here()); }
+Error nesting_error(const Cursor& c) {
+  return zil::too_deep_error(c.pos() > 0 ? c.pos() - 1 : c.here());
+}
 
 bool is_too_deep(const Error& error) { return error.message == too_deep_error(0).message; }
 

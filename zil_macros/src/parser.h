@@ -16,6 +16,18 @@
 #include "expr.h"
 #include "result.h"
 
+// Keeps a function out of line in its callers. The parser recurses through a
+// few functions once per level of nesting; what they call only on some paths
+// (the less common forms, errors and their messages) stays in frames of its
+// own, which the recursion holds only where it goes through them.
+#if defined(_MSC_VER)
+#define ZIL_NOINLINE __declspec(noinline)
+#elif defined(__GNUC__) || defined(__clang__)
+#define ZIL_NOINLINE __attribute__((noinline))
+#else
+#define ZIL_NOINLINE
+#endif
+
 namespace zil {
 
 // The bound on what the expansion may hand back to rustc. rustc 1.95 runs a
@@ -213,6 +225,11 @@ inline constexpr ListEnd kToEnd{};
 // `..base` or the `; N` of an array's length ends it.
 enum class ListItem : std::uint8_t { More, Last };
 
+// "expected `<close>`" (or "unexpected end of input, expected `<close>`") and
+// "expected `,`" at the next token of a list, for parse_comma_list.
+ZIL_NOINLINE Status list_end_expected(const Cursor& c, char close);
+ZIL_NOINLINE Status comma_expected(const Cursor& c);
+
 // list := (item (',' item)* ','?)? end
 // Exactly one comma between items, at most one after the last; a second comma
 // in a row is where the next item is expected, so the item parser reports it.
@@ -221,15 +238,9 @@ enum class ListItem : std::uint8_t { More, Last };
 template <class ParseItem>
 Status parse_comma_list(Cursor& c, ListEnd end, ParseItem&& parse_item) {
   auto at_end = [&] { return end.close == 0 ? c.eof() : c.is_punct(end.close); };
-  auto expected_end = [&] {
-    std::string message = c.eof() ? "unexpected end of input, expected `" : "expected `";
-    message += end.close;
-    message += '`';
-    return Error::at(c.here(), std::move(message));
-  };
   for (;;) {
     if (at_end()) break;
-    if (c.eof()) return expected_end();
+    if (c.eof()) return list_end_expected(c, end.close);
     auto item = parse_item(c);
     if (!item) return item.take_error();
     if constexpr (std::is_same_v<decltype(item), Result<ListItem>>) {
@@ -237,8 +248,8 @@ Status parse_comma_list(Cursor& c, ListEnd end, ParseItem&& parse_item) {
     }
     if (advance(c, c.punct(','))) continue;
     if (at_end()) break;
-    if (c.eof()) return expected_end();
-    return Error::at(c.here(), "expected `,`");
+    if (c.eof()) return list_end_expected(c, end.close);
+    return comma_expected(c);
   }
   if (end.close != 0) c = c.next();
   return success();
@@ -247,7 +258,7 @@ Status parse_comma_list(Cursor& c, ListEnd end, ParseItem&& parse_item) {
 // "expression nests too deeply for zil's parser" at `token`: the parser's own
 // stack bound (kMaxParserStack, kMaxCallerStack), which only input past
 // kNestingBudget reaches.
-Error too_deep_error(std::uint32_t token);
+ZIL_NOINLINE Error too_deep_error(std::uint32_t token);
 
 // The bound over the whole input, read as tokens: the first token at which the
 // costs (NestingCost) along the way pass kNestingBudget, as "expression nests
