@@ -8,47 +8,11 @@
 
 #include "parser_internal.h"
 
-#if __has_include(<pthread.h>)
-#include <pthread.h>
-#define ZIL_PARSER_THREAD 1
-#endif
-
 namespace zil {
 
 Result<Expr> parse_expr(ParseContext& ctx, Cursor& c) {
   return internal::parse_expr_with(ctx, c, internal::kAnyExpr);
 }
-
-#ifdef ZIL_PARSER_THREAD
-namespace {
-
-struct StackJob {
-  void (*run)(void* context);
-  void* context;
-};
-
-void* run_job(void* job) {
-  const StackJob& stack_job = *static_cast<StackJob*>(job);
-  stack_job.run(stack_job.context);
-  return nullptr;
-}
-
-}  // namespace
-
-bool run_on_parser_stack(void (*run)(void* context), void* context) {
-  pthread_attr_t attributes;
-  if (pthread_attr_init(&attributes) != 0) return false;
-  StackJob job{run, context};
-  pthread_t thread;
-  const bool started = pthread_attr_setstacksize(&attributes, kParserStack) == 0 &&
-                       pthread_create(&thread, &attributes, run_job, &job) == 0;
-  pthread_attr_destroy(&attributes);
-  if (!started) return false;
-  return pthread_join(thread, nullptr) == 0;
-}
-#else
-bool run_on_parser_stack(void (*)(void*), void*) { return false; }
-#endif
 
 Status list_end_expected(const Cursor& c, char close) {
   std::string message = c.eof() ? "unexpected end of input, expected `" : "expected `";
@@ -446,12 +410,6 @@ Status check_bounds(const TokenBuffer& buffer, std::uint32_t* peak) {
   }
   if (peak != nullptr) *peak = stack.front().peak;
   return success();
-}
-
-bool needs_parser_stack(const TokenBuffer& buffer) {
-  if (buffer.size() <= kMaxTokensOnCallerStack) return false;
-  std::uint32_t peak = 0;
-  return !check_bounds(buffer, &peak) || peak > kMaxCostOnCallerStack;
 }
 
 Error reported_parse_error(const TokenBuffer& buffer, Error error) {

@@ -61,7 +61,7 @@ class Nesting {
   bool too_deep() const {
     const std::uintptr_t here = stack_position();
     const std::uintptr_t base = ctx_.stack_base;
-    return (base > here ? base - here : here - base) > ctx_.stack_limit;
+    return (base > here ? base - here : here - base) > kMaxParserStack;
   }
 
  private:
