@@ -75,9 +75,9 @@ namespace zil {
 // safe side. The bound, 100 000 units, is 1 000 levels of parentheses, 16%
 // below rustc's 1 184; the other kinds stay 15% to 23% below their own limit,
 // and random mixes of all the kinds at the bound compile. * Calls, method
-// arguments and indexes cost our own parser more than they cost rustc (1.7, 1.9
-// and 1.5 KiB of stack a level at -O2): they cost enough that the deepest of
-// them stay within 5 MiB of its stack.
+// arguments and indexes cost our own parser more than they cost rustc (at most
+// 1.3, 1.5 and 1.2 KiB of stack a level, GCC or clang, -O1 or -O2): they cost
+// enough that the deepest of them stay within 4 MiB of its stack.
 inline constexpr std::uint32_t kNestingBudget = 100000;
 
 // The costs in the table above. A level lasts to the end of its group (the
@@ -115,9 +115,9 @@ inline constexpr std::uint32_t kMaxLength = kNestingBudget / NestingCost::kLink;
 // The bound on our own parser's stack. The parser recurses once per level of
 // an operand (a group, a prefix operator, a closure, a type or a pattern):
 // with GCC and with clang, at -O1 (the macros' build) and -O2 (the CMake
-// build), the deepest nesting the budget lets through takes at most 4.1 MiB
-// of stack (4 345 generic argument lists in a cast type, or 2 777 method
-// calls' arguments), and macros run on rustc's 8 MiB thread. The recursive
+// build), the deepest nesting the budget lets through takes at most 3.9 MiB
+// of stack (2 777 method calls' arguments, or 4 345 generic argument lists in
+// a cast type), and macros run on rustc's 8 MiB thread. The recursive
 // functions keep their frames small for that: what they call only on some
 // paths stays out of line (ZIL_NOINLINE), and their errors are made in place
 // (parser_internal.h). Past this many bytes of its own stack the parser stops

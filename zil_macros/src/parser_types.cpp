@@ -273,6 +273,23 @@ ZIL_NOINLINE Status skip_keyword_type(ParseContext& ctx, Cursor& c, Plus plus) {
   return expected(c, "a type");
 }
 
+// pointer_type := '&' lifetime? ('mut' | 'pin' ('const' | 'mut'))? type_no_bounds
+//               | '*' ('const' | 'mut') type_no_bounds
+// `&&T` arrives as two `&` tokens: two references. Out of line, so that the
+// frames of the other types, which nest through skip_type too, do not hold
+// what it reads.
+ZIL_NOINLINE Status skip_pointer_type(ParseContext& ctx, Cursor& c) {
+  if (advance(c, c.punct('&'))) {
+    advance(c, lifetime(c));
+    if (!advance(c, c.ident("mut"))) skip_pin(c);
+    return skip_type(ctx, c, Plus::NotAllowed);
+  }
+  advance(c, c.punct('*'));
+  if (!advance(c, c.ident("const")) && !advance(c, c.ident("mut")))
+    return expected(c, "`const` or `mut`");
+  return skip_type(ctx, c, Plus::NotAllowed);
+}
+
 }  // namespace
 
 Status skip_generic_params(ParseContext& ctx, Cursor& c) {
@@ -311,25 +328,14 @@ Status skip_generic_args(ParseContext& ctx, Cursor& c) {
   return skip_angle_list(c, [&](Cursor& item) { return skip_generic_arg(ctx, item); });
 }
 
-// type := group_type | '!' | '&' lifetime? ('mut' | 'pin' ('const' | 'mut'))? type_no_bounds
-//       | '*' ('const' | 'mut') type_no_bounds | path_type | keyword_type
-// `&&T` arrives as two `&` tokens: two references.
+// type := group_type | '!' | pointer_type | path_type | keyword_type
 Status skip_type(ParseContext& ctx, Cursor& c, Plus plus) {
   Nesting nesting(ctx);
   if (nesting.too_deep()) return too_deep(c);
   if (c.eof()) return expected(c, "a type");
   if (c.is_kind(TokenKind::Open)) return skip_group_type(ctx, c);
   if (advance(c, c.punct('!'))) return success();
-  if (advance(c, c.punct('&'))) {
-    advance(c, lifetime(c));
-    if (!advance(c, c.ident("mut"))) skip_pin(c);
-    return skip_type(ctx, c, Plus::NotAllowed);
-  }
-  if (advance(c, c.punct('*'))) {
-    if (!advance(c, c.ident("const")) && !advance(c, c.ident("mut")))
-      return expected(c, "`const` or `mut`");
-    return skip_type(ctx, c, Plus::NotAllowed);
-  }
+  if (c.is_punct('&') || c.is_punct('*')) return skip_pointer_type(ctx, c);
   if (c.is_punct('<') || c.is_op(Op::PathSep)) return skip_path_type(ctx, c, plus);
   if (c.is_kind(TokenKind::Ident)) return skip_keyword_type(ctx, c, plus);
   return expected(c, "a type");
