@@ -25,23 +25,22 @@ bool is_ordered(MacroKind kind) {
 // chains over all of the input, the groups the parser stepped over included
 // (the expansion re-emits them).
 Result<std::vector<Entry>> parse_body(MacroKind kind, const TokenBuffer& input) {
-  return parse_with_stack(input, [&](ParseContext& ctx) -> Result<std::vector<Entry>> {
-    Cursor c(input);
-    std::vector<Entry> entries;
-    if (is_set(kind)) {
-      Result<Set> set = Set::parse(ctx, c);
-      if (!set) return reported_parse_error(input, set.take_error());
-      entries = std::move(set->entries);
-    } else {
-      Result<Map> map = Map::parse(ctx, c);
-      if (!map) return reported_parse_error(input, map.take_error());
-      entries = std::move(map->entries);
-    }
-    if (ctx.leftover != kCallSite) return Error::at(ctx.leftover, "unexpected token");
-    Status bounds = check_bounds(input);
-    if (!bounds) return bounds.take_error();
-    return entries;
-  });
+  ParseContext ctx(input);
+  Cursor c(input);
+  std::vector<Entry> entries;
+  if (is_set(kind)) {
+    Result<Set> set = Set::parse(ctx, c);
+    if (!set) return reported_parse_error(input, set.take_error());
+    entries = std::move(set->entries);
+  } else {
+    Result<Map> map = Map::parse(ctx, c);
+    if (!map) return reported_parse_error(input, map.take_error());
+    entries = std::move(map->entries);
+  }
+  if (ctx.leftover != kCallSite) return Error::at(ctx.leftover, "unexpected token");
+  Status bounds = check_bounds(input);
+  if (!bounds) return bounds.take_error();
+  return entries;
 }
 
 // `zil::Set { map: inner }` or `zil::OrderedSet { map: inner }`, no trailing

@@ -8,47 +8,20 @@
 
 #include "parser_internal.h"
 
-#if __has_include(<pthread.h>)
-#include <pthread.h>
-#define ZIL_PARSER_THREAD 1
-#endif
-
 namespace zil {
 
 Result<Expr> parse_expr(ParseContext& ctx, Cursor& c) {
   return internal::parse_expr_with(ctx, c, internal::kAnyExpr);
 }
 
-#ifdef ZIL_PARSER_THREAD
-namespace {
-
-struct StackJob {
-  void (*run)(void* context);
-  void* context;
-};
-
-void* run_job(void* job) {
-  const StackJob& stack_job = *static_cast<StackJob*>(job);
-  stack_job.run(stack_job.context);
-  return nullptr;
+Status list_end_expected(const Cursor& c, char close) {
+  std::string message = c.eof() ? "unexpected end of input, expected `" : "expected `";
+  message += close;
+  message += '`';
+  return Error::at(c.here(), std::move(message));
 }
 
-}  // namespace
-
-bool run_on_parser_stack(void (*run)(void* context), void* context) {
-  pthread_attr_t attributes;
-  if (pthread_attr_init(&attributes) != 0) return false;
-  StackJob job{run, context};
-  pthread_t thread;
-  const bool started = pthread_attr_setstacksize(&attributes, kParserStack) == 0 &&
-                       pthread_create(&thread, &attributes, run_job, &job) == 0;
-  pthread_attr_destroy(&attributes);
-  if (!started) return false;
-  return pthread_join(thread, nullptr) == 0;
-}
-#else
-bool run_on_parser_stack(void (*)(void*), void*) { return false; }
-#endif
+Status comma_expected(const Cursor& c) { return Error::at(c.here(), "expected `,`"); }
 
 Error too_deep_error(std::uint32_t token) {
   return Error::at(token, "expression nests too deeply for zil's parser");
@@ -439,12 +412,6 @@ Status check_bounds(const TokenBuffer& buffer, std::uint32_t* peak) {
   return success();
 }
 
-bool needs_parser_stack(const TokenBuffer& buffer) {
-  if (buffer.size() <= kMaxTokensOnCallerStack) return false;
-  std::uint32_t peak = 0;
-  return !check_bounds(buffer, &peak) || peak > kMaxCostOnCallerStack;
-}
-
 Error reported_parse_error(const TokenBuffer& buffer, Error error) {
   if (!internal::is_too_deep(error)) return error;
   Status bounds = check_bounds(buffer);
@@ -555,7 +522,7 @@ bool is_edition_2015_ident(const Cursor& c) {
   return can_follow_operand(next) && !starts_keyword_form(word, next);
 }
 
-Error expected(const Cursor& c, std::string_view what) {
+Error expected_error(const Cursor& c, std::string_view what) {
   std::string message = c.eof() ? "unexpected end of input, expected " : "expected ";
   message.append(what);
   return Error::at(c.here(), std::move(message));
@@ -563,7 +530,9 @@ Error expected(const Cursor& c, std::string_view what) {
 
 // At the token that opened the level past the bound: each descent is taken
 // just past it (the `(`, the prefix operator, the closure's `|`, the `as`).
-Error too_deep(const Cursor& c) { return too_deep_error(c.pos() > 0 ? c.pos() - 1 : c.here()); }
+Error nesting_error(const Cursor& c) {
+  return zil::too_deep_error(c.pos() > 0 ? c.pos() - 1 : c.here());
+}
 
 bool is_too_deep(const Error& error) { return error.message == too_deep_error(0).message; }
 

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -15,6 +14,18 @@
 #include "cursor.h"
 #include "expr.h"
 #include "result.h"
+
+// Keeps a function out of line in its callers. The parser recurses through a
+// few functions once per level of nesting; what they call only on some paths
+// (the less common forms, errors and their messages) stays in frames of its
+// own, which the recursion holds only where it goes through them.
+#if defined(_MSC_VER)
+#define ZIL_NOINLINE __declspec(noinline)
+#elif defined(__GNUC__) || defined(__clang__)
+#define ZIL_NOINLINE __attribute__((noinline))
+#else
+#define ZIL_NOINLINE
+#endif
 
 namespace zil {
 
@@ -64,9 +75,9 @@ namespace zil {
 // safe side. The bound, 100 000 units, is 1 000 levels of parentheses, 16%
 // below rustc's 1 184; the other kinds stay 15% to 23% below their own limit,
 // and random mixes of all the kinds at the bound compile. * Calls, method
-// arguments and indexes cost our own parser more than they cost rustc (1.7, 1.9
-// and 1.5 KiB of stack a level at -O2): they cost enough that the deepest of
-// them stay within 5 MiB of its stack.
+// arguments and indexes cost our own parser more than they cost rustc (at most
+// 1.3, 1.5 and 1.2 KiB of stack a level, GCC or clang, -O1 or -O2): they cost
+// enough that the deepest of them stay within 4 MiB of its stack.
 inline constexpr std::uint32_t kNestingBudget = 100000;
 
 // The costs in the table above. A level lasts to the end of its group (the
@@ -102,34 +113,18 @@ inline constexpr std::uint32_t kMaxParentheses = kNestingBudget / NestingCost::k
 inline constexpr std::uint32_t kMaxLength = kNestingBudget / NestingCost::kLink;
 
 // The bound on our own parser's stack. The parser recurses once per level of
-// an operand (a group, a prefix operator, a closure, a type or a pattern),
-// about 1.5 to 1.9 KiB of stack a group or closure and 0.5 KiB a prefix
-// operator at -O2 with GCC, and up to 2.9 KiB a call with clang, whose frames
-// are larger: the deepest nesting the budget lets through takes 5.3 MiB of
-// stack with GCC and 8.4 MiB with clang (2 941 calls' arguments), more than
-// rustc's 8 MiB macro thread holds. So a long input is parsed on a thread of
-// our own with kParserStack bytes of stack, and the parser stops with an error
-// past kMaxParserStack bytes of it, whatever the compiler or the build (a
-// sanitizer's or an unoptimised build's frames are larger still): for what the
-// budget counts, input passes the budget first, and that error is the one
-// reported. Where no such thread can be made, the parse runs on the caller's
-// stack with the bound kMaxCallerStack, as for short inputs, which cannot nest
-// deep enough to come near it.
-inline constexpr std::size_t kParserStack = std::size_t{64} << 20;
-inline constexpr std::size_t kMaxParserStack = std::size_t{48} << 20;
-inline constexpr std::size_t kMaxCallerStack = std::size_t{6} << 20;
-// Inputs of at most this many tokens are parsed on the caller's stack: each
-// level of nesting takes a token at least, and 256 levels take less than
-// 1 MiB with either compiler (2 MiB with AddressSanitizer). So are longer ones
-// whose costs (NestingCost) stay within kMaxCostOnCallerStack: a unit of cost
-// takes at most 90 bytes of the parser's stack (clang, calls' arguments), so
-// those take less than 0.5 MiB.
-inline constexpr std::size_t kMaxTokensOnCallerStack = 256;
-inline constexpr std::uint32_t kMaxCostOnCallerStack = kNestingBudget / 20;
-
-// Whether the parse of `buffer` runs on a stack of its own: a long input that
-// nests deep, or passes the budget.
-bool needs_parser_stack(const TokenBuffer& buffer);
+// an operand (a group, a prefix operator, a closure, a type or a pattern):
+// with GCC and with clang, at -O1 (the macros' build) and -O2 (the CMake
+// build), the deepest nesting the budget lets through takes at most 3.9 MiB
+// of stack (2 777 method calls' arguments, or 4 345 generic argument lists in
+// a cast type), and macros run on rustc's 8 MiB thread. The recursive
+// functions keep their frames small for that: what they call only on some
+// paths stays out of line (ZIL_NOINLINE), and their errors are made in place
+// (parser_internal.h). Past this many bytes of its own stack the parser stops
+// with an error instead of going deeper, whatever the build (a sanitizer's
+// frames are larger): for what the budget counts, input passes the budget
+// first, and that error is the one reported.
+inline constexpr std::size_t kMaxParserStack = std::size_t{6} << 20;
 
 // How deep the stack of the calling frame is, as an address.
 // (The frame's own address, not a local's: a sanitizer may keep locals on a
@@ -148,9 +143,8 @@ struct ParseContext {
   explicit ParseContext(const TokenBuffer& b) : buffer(b) {}
 
   const TokenBuffer& buffer;
-  // Where the parse's stack starts, and how deep it may grow in bytes.
+  // Where the parse's stack starts.
   std::uintptr_t stack_base = stack_position();
-  std::size_t stack_limit = kMaxCallerStack;
   // The first token left unread inside a delimited group that a parse entered
   // (reported as "unexpected token" once the whole parse has succeeded), or
   // kCallSite when there is none.
@@ -173,34 +167,6 @@ struct ParseContext {
   }
 };
 
-// Runs `run()` on a thread with kParserStack bytes of stack; false (and
-// nothing run) when no such thread can be made.
-bool run_on_parser_stack(void (*run)(void* context), void* context);
-
-// parse(ctx) with a ParseContext for `buffer`, on a stack that holds the
-// deepest nesting the budget lets through (see kParserStack): an input that
-// needs it (needs_parser_stack) on a thread of its own, the others on the
-// caller's stack. Returns what parse returns.
-template <class Parse>
-auto parse_with_stack(const TokenBuffer& buffer, Parse&& parse) {
-  using Parsed = decltype(parse(std::declval<ParseContext&>()));
-  struct Job {
-    const TokenBuffer& buffer;
-    Parse& parse;
-    std::optional<Parsed> parsed;
-  } job{buffer, parse, std::nullopt};
-  auto on_own_stack = [](void* context) {
-    Job& job = *static_cast<Job*>(context);
-    ParseContext ctx(job.buffer);
-    ctx.stack_limit = kMaxParserStack;
-    job.parsed.emplace(job.parse(ctx));
-  };
-  if (needs_parser_stack(buffer) && run_on_parser_stack(on_own_stack, &job))
-    return std::move(*job.parsed);
-  ParseContext ctx(buffer);
-  return parse(ctx);
-}
-
 // What ends a comma-separated list: the end of the cursor's range (a group's
 // contents, the whole input), or a closing mark that the list consumes (the
 // `|` of closure parameters, the `>` of generic arguments).
@@ -213,6 +179,11 @@ inline constexpr ListEnd kToEnd{};
 // `..base` or the `; N` of an array's length ends it.
 enum class ListItem : std::uint8_t { More, Last };
 
+// "expected `<close>`" (or "unexpected end of input, expected `<close>`") and
+// "expected `,`" at the next token of a list, for parse_comma_list.
+ZIL_NOINLINE Status list_end_expected(const Cursor& c, char close);
+ZIL_NOINLINE Status comma_expected(const Cursor& c);
+
 // list := (item (',' item)* ','?)? end
 // Exactly one comma between items, at most one after the last; a second comma
 // in a row is where the next item is expected, so the item parser reports it.
@@ -221,15 +192,9 @@ enum class ListItem : std::uint8_t { More, Last };
 template <class ParseItem>
 Status parse_comma_list(Cursor& c, ListEnd end, ParseItem&& parse_item) {
   auto at_end = [&] { return end.close == 0 ? c.eof() : c.is_punct(end.close); };
-  auto expected_end = [&] {
-    std::string message = c.eof() ? "unexpected end of input, expected `" : "expected `";
-    message += end.close;
-    message += '`';
-    return Error::at(c.here(), std::move(message));
-  };
   for (;;) {
     if (at_end()) break;
-    if (c.eof()) return expected_end();
+    if (c.eof()) return list_end_expected(c, end.close);
     auto item = parse_item(c);
     if (!item) return item.take_error();
     if constexpr (std::is_same_v<decltype(item), Result<ListItem>>) {
@@ -237,17 +202,17 @@ Status parse_comma_list(Cursor& c, ListEnd end, ParseItem&& parse_item) {
     }
     if (advance(c, c.punct(','))) continue;
     if (at_end()) break;
-    if (c.eof()) return expected_end();
-    return Error::at(c.here(), "expected `,`");
+    if (c.eof()) return list_end_expected(c, end.close);
+    return comma_expected(c);
   }
   if (end.close != 0) c = c.next();
   return success();
 }
 
 // "expression nests too deeply for zil's parser" at `token`: the parser's own
-// stack bound (kMaxParserStack, kMaxCallerStack), which only input past
+// stack bound (kMaxParserStack), which only input past
 // kNestingBudget reaches.
-Error too_deep_error(std::uint32_t token);
+ZIL_NOINLINE Error too_deep_error(std::uint32_t token);
 
 // The bound over the whole input, read as tokens: the first token at which the
 // costs (NestingCost) along the way pass kNestingBudget, as "expression nests

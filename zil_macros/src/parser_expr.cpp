@@ -111,11 +111,11 @@ Status discard(Result<Operand> result) {
 
 Result<Operand> parse_assoc(ParseContext& ctx, Cursor& c, Restrictions r, std::uint8_t min_prec);
 Result<Operand> parse_unary(ParseContext& ctx, Cursor& c, Restrictions r);
-Result<Operand> parse_prefix_range(ParseContext& ctx, Cursor& c, Restrictions r,
-                                   std::uint32_t begin);
-Status skip_match_arms(ParseContext& ctx, Cursor& c);
+ZIL_NOINLINE Result<Operand> parse_prefix_range(ParseContext& ctx, Cursor& c, Restrictions r,
+                                                std::uint32_t begin);
+ZIL_NOINLINE Status skip_match_arms(ParseContext& ctx, Cursor& c);
 
-Error no_range_end(const Match& op) {
+ZIL_NOINLINE Error no_range_end(const Match& op) {
   return Error::between(op.first, op.last, "inclusive range with no end");
 }
 
@@ -139,7 +139,7 @@ std::string path_text(const TokenBuffer& buffer, std::uint32_t begin, std::uint3
 // here, so `a as u8 < b` reads `u8<b` as a type. When that type fails, rustc
 // reads the path alone again and, if a `<` or `<<` follows it, reports that
 // instead of the type's error, on the `<`; so does this parser.
-Status skip_cast_type(ParseContext& ctx, Cursor& c) {
+ZIL_NOINLINE Status skip_cast_type(ParseContext& ctx, Cursor& c) {
   const Cursor start = c;
   Status type = skip_type(ctx, c, Plus::NotAllowed);
   if (type || is_too_deep(type.error())) return type;
@@ -183,8 +183,8 @@ Status skip_binary_operand(ParseContext& ctx, Cursor& c, Restrictions r, const F
 // the recursion is at most as deep as the table, and a chain of equal
 // operators (`1 + 1 + ...`) stays in this loop. As in rustc, nothing follows a
 // range at its level, and comparisons do not chain.
-Result<Operand> parse_binary_rhs(ParseContext& ctx, Cursor& c, Restrictions r, Operand lhs,
-                                 std::uint8_t min_prec) {
+ZIL_NOINLINE Result<Operand> parse_binary_rhs(ParseContext& ctx, Cursor& c, Restrictions r,
+                                              Operand lhs, std::uint8_t min_prec) {
   r = without_stmt(r);
   bool after_compare = false;
   bool extended = false;
@@ -222,8 +222,8 @@ Result<Operand> parse_assoc(ParseContext& ctx, Cursor& c, Restrictions r, std::u
 
 // prefix_range := ('..' | '..=') assoc_expr?   (the end binds tighter than `..`;
 // `..=` needs one)
-Result<Operand> parse_prefix_range(ParseContext& ctx, Cursor& c, Restrictions r,
-                                   std::uint32_t begin) {
+ZIL_NOINLINE Result<Operand> parse_prefix_range(ParseContext& ctx, Cursor& c, Restrictions r,
+                                                std::uint32_t begin) {
   Nesting nesting(ctx);
   if (nesting.too_deep()) return too_deep(c);
   std::optional<Match> inclusive = c.op(Op::DotDotEq);
@@ -261,7 +261,7 @@ bool is_tuple_index(const Cursor& c) {
 
 // dot_suffix := 'await' | 'use' | 'yield' | 'match' match_arms | tuple_index
 //             | ident ('::' generic_args)? call_args?
-Status skip_dot_suffix(ParseContext& ctx, Cursor& c) {
+ZIL_NOINLINE Status skip_dot_suffix(ParseContext& ctx, Cursor& c) {
   if (c.is_ident("await") || c.is_ident("use") || c.is_ident("yield") || is_tuple_index(c)) {
     c = c.next();
     return success();
@@ -282,14 +282,14 @@ Status skip_dot_suffix(ParseContext& ctx, Cursor& c) {
 }
 
 // paren_expr := '(' (expr (',' expr)* ','?)? ')'   (grouping, unit or tuple)
-Result<Operand> parse_paren(ParseContext& ctx, Cursor& c, std::uint32_t begin) {
+ZIL_NOINLINE Result<Operand> parse_paren(ParseContext& ctx, Cursor& c, std::uint32_t begin) {
   Status items = skip_expr_list(ctx, c);
   if (!items) return items.take_error();
   return other(begin, c.pos());
 }
 
 // array_expr := '[' (expr (',' expr)* ','?)? ']' | '[' expr ';' expr ']'
-Result<Operand> parse_array(ParseContext& ctx, Cursor& c, std::uint32_t begin) {
+ZIL_NOINLINE Result<Operand> parse_array(ParseContext& ctx, Cursor& c, std::uint32_t begin) {
   Expr array;
   array.form = ExprForm::Array;
   bool repeat = false;
@@ -316,7 +316,8 @@ Result<Operand> parse_array(ParseContext& ctx, Cursor& c, std::uint32_t begin) {
 
 // invisible_group := ⟦ expr ⟧ | ⟦ type ⟧ '::' path
 // The second form is a type fragment from a macro used as a path prefix.
-Result<Operand> parse_invisible_group(ParseContext& ctx, Cursor& c, std::uint32_t begin) {
+ZIL_NOINLINE Result<Operand> parse_invisible_group(ParseContext& ctx, Cursor& c,
+                                                   std::uint32_t begin) {
   if (c.next().is_op(Op::PathSep)) {
     Status type = ctx.parse_group(c, [&](Cursor& in) { return skip_type(ctx, in, Plus::Allowed); });
     if (!type) return type.take_error();
@@ -368,7 +369,7 @@ Status skip_struct_field(ParseContext& ctx, Cursor& c) {
 }
 
 // struct_body := '{' (struct_field (',' struct_field)* ','?)? ('..' expr?)? '}'
-Status skip_struct_body(ParseContext& ctx, Cursor& c) {
+ZIL_NOINLINE Status skip_struct_body(ParseContext& ctx, Cursor& c) {
   return ctx.parse_group(c, [&](Cursor& in) {
     return parse_comma_list(in, kToEnd, [&](Cursor& item) -> Result<ListItem> {
       if (advance(item, item.op(Op::DotDot))) {
@@ -387,7 +388,8 @@ Status skip_struct_body(ParseContext& ctx, Cursor& c) {
 // The tail of a path in an expression:
 // path_tail := ('!' delimited_group | struct_body)?
 // A macro invocation in braces is block-like, as it is in statement position.
-Result<Operand> parse_path_tail(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin) {
+ZIL_NOINLINE Result<Operand> parse_path_tail(ParseContext& ctx, Cursor& c, Restrictions r,
+                                             std::uint32_t begin) {
   if (!c.is_op(Op::Ne) && advance(c, c.punct('!'))) {
     if (!c.is_kind(TokenKind::Open) || c.token().delimiter == Delimiter::None) {
       return expected(c, "`(`, `[` or `{`");
@@ -404,7 +406,8 @@ Result<Operand> parse_path_tail(ParseContext& ctx, Cursor& c, Restrictions r, st
 }
 
 // path_expr := path path_tail | qualified_path path_tail
-Result<Operand> parse_path_expr(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin) {
+ZIL_NOINLINE Result<Operand> parse_path_expr(ParseContext& ctx, Cursor& c, Restrictions r,
+                                             std::uint32_t begin) {
   Status path = c.is_punct('<') ? skip_qualified_path(ctx, c, PathStyle::Expr)
                                 : skip_path(ctx, c, PathStyle::Expr);
   if (!path) return path.take_error();
@@ -440,7 +443,8 @@ Cursor past_capture(Cursor c) {
 // closure_binder := 'for' generic_params
 // Only `|` (or `async`, `move`) starts a closure on stable Rust; the other
 // prefixes are unstable, and rustc's feature gate reports them.
-Result<Operand> parse_closure(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin) {
+ZIL_NOINLINE Result<Operand> parse_closure(ParseContext& ctx, Cursor& c, Restrictions r,
+                                           std::uint32_t begin) {
   if (c.is_ident("for")) {
     c = c.next();
     Status binder = skip_generic_params(ctx, c);
@@ -483,7 +487,8 @@ bool at_closure_binder(const Cursor& c) {
 
 // async_expr := 'async' 'gen'? ('move' | 'use')? block | closure
 // gen_block := 'gen' ('move' | 'use')? block
-Result<Operand> parse_async(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin) {
+ZIL_NOINLINE Result<Operand> parse_async(ParseContext& ctx, Cursor& c, Restrictions r,
+                                         std::uint32_t begin) {
   Cursor look = c.next();
   advance(look, look.ident("gen"));
   look = past_capture(look);
@@ -501,7 +506,7 @@ bool at_gen_block(const Cursor& c) {
 
 // if_expr := 'if' expr_no_struct block ('else' (block | if_expr))?
 // An `else if` chain is a loop, however long.
-Result<Operand> parse_if(ParseContext& ctx, Cursor& c, std::uint32_t begin) {
+ZIL_NOINLINE Result<Operand> parse_if(ParseContext& ctx, Cursor& c, std::uint32_t begin) {
   for (;;) {
     c = c.next();
     Status condition = skip_expr(ctx, c, kNoStructLiteral);
@@ -543,7 +548,7 @@ Status skip_match_arm(ParseContext& ctx, Cursor& c) {
 }
 
 // match_arms := '{' match_arm* '}'
-Status skip_match_arms(ParseContext& ctx, Cursor& c) {
+ZIL_NOINLINE Status skip_match_arms(ParseContext& ctx, Cursor& c) {
   if (!c.is_open(Delimiter::Brace)) return expected(c, "`{`");
   return ctx.parse_group(c, [&](Cursor& in) {
     while (!in.eof()) {
@@ -555,7 +560,7 @@ Status skip_match_arms(ParseContext& ctx, Cursor& c) {
 }
 
 // match_expr := 'match' expr_no_struct match_arms
-Result<Operand> parse_match(ParseContext& ctx, Cursor& c, std::uint32_t begin) {
+ZIL_NOINLINE Result<Operand> parse_match(ParseContext& ctx, Cursor& c, std::uint32_t begin) {
   c = c.next();
   Status scrutinee = skip_expr(ctx, c, kNoStructLiteral);
   if (!scrutinee) return scrutinee.take_error();
@@ -567,7 +572,7 @@ Result<Operand> parse_match(ParseContext& ctx, Cursor& c, std::uint32_t begin) {
 // loop_expr := 'loop' block
 // while_expr := 'while' expr_no_struct block
 // for_expr := 'for' pattern 'in' expr_no_struct block
-Result<Operand> parse_loop(ParseContext& ctx, Cursor& c, std::uint32_t begin) {
+ZIL_NOINLINE Result<Operand> parse_loop(ParseContext& ctx, Cursor& c, std::uint32_t begin) {
   std::string_view keyword = c.text();
   c = c.next();
   if (keyword == "for") {
@@ -585,7 +590,7 @@ Result<Operand> parse_loop(ParseContext& ctx, Cursor& c, std::uint32_t begin) {
 }
 
 // labeled_expr := lifetime ':' (loop_expr | while_expr | for_expr | block)
-Result<Operand> parse_labeled(ParseContext& ctx, Cursor& c, std::uint32_t begin) {
+ZIL_NOINLINE Result<Operand> parse_labeled(ParseContext& ctx, Cursor& c, std::uint32_t begin) {
   c = lifetime(c)->rest;
   if (!advance(c, colon(c))) return expected(c, "`:`");
   if (c.is_ident("loop") || c.is_ident("while") || c.is_ident("for"))
@@ -599,7 +604,8 @@ Result<Operand> parse_labeled(ParseContext& ctx, Cursor& c, std::uint32_t begin)
 //            | 'continue' lifetime? | 'become' expr
 // Their values are full expressions, as in rustc, without the context's
 // restrictions; only a `{` after `break` in a condition starts the block.
-Result<Operand> parse_jump(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin) {
+ZIL_NOINLINE Result<Operand> parse_jump(ParseContext& ctx, Cursor& c, Restrictions r,
+                                        std::uint32_t begin) {
   std::string_view keyword = c.text();
   c = c.next();
   if (keyword == "do") c = c.next();
@@ -618,7 +624,7 @@ Result<Operand> parse_jump(ParseContext& ctx, Cursor& c, Restrictions r, std::ui
 }
 
 // try_block := 'try' ('bikeshed' type_no_bounds)? block
-Result<Operand> parse_try(ParseContext& ctx, Cursor& c, std::uint32_t begin) {
+ZIL_NOINLINE Result<Operand> parse_try(ParseContext& ctx, Cursor& c, std::uint32_t begin) {
   c = c.next();
   if (advance(c, c.ident("bikeshed"))) {
     Status type = skip_type(ctx, c, Plus::NotAllowed);
@@ -643,7 +649,8 @@ std::optional<Cursor> after_builtin(const Cursor& c) {
 
 // let_expr := 'let' pattern '=' assoc_expr   (the scrutinee binds tighter than `&&`,
 // so `if let Some(x) = y && z` chains)
-Result<Operand> parse_let(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin) {
+ZIL_NOINLINE Result<Operand> parse_let(ParseContext& ctx, Cursor& c, Restrictions r,
+                                       std::uint32_t begin) {
   c = c.next();
   Status pattern = skip_pattern(ctx, c, Alternatives::Allowed);
   if (!pattern) return pattern.take_error();
@@ -678,8 +685,8 @@ bool at_static_closure(const Cursor& c) {
 // keyword_atom := 'true' | 'false' | if_expr | match_expr | loop_expr | while_expr
 //   | for_expr | 'unsafe' block | 'const' block | async_expr | gen_block | try_block
 //   | closure | jump_expr | let_expr | builtin_expr | '_' | path_expr
-Result<Operand> parse_ident_atom(ParseContext& ctx, Cursor& c, Restrictions r,
-                                 std::uint32_t begin) {
+ZIL_NOINLINE Result<Operand> parse_ident_atom(ParseContext& ctx, Cursor& c, Restrictions r,
+                                              std::uint32_t begin) {
   std::string_view word = c.text();
   if (word == "true" || word == "false") return literal_operand(c, begin);
   if (word == "if") return parse_if(ctx, c, begin);
@@ -720,8 +727,8 @@ Result<Operand> parse_ident_atom(ParseContext& ctx, Cursor& c, Restrictions r,
 }
 
 // punct_atom := closure | qualified_path path_tail | '::' path path_tail | labeled_expr
-Result<Operand> parse_punct_atom(ParseContext& ctx, Cursor& c, Restrictions r,
-                                 std::uint32_t begin) {
+ZIL_NOINLINE Result<Operand> parse_punct_atom(ParseContext& ctx, Cursor& c, Restrictions r,
+                                              std::uint32_t begin) {
   if (c.is_punct('|')) return parse_closure(ctx, c, r, begin);
   if (c.is_punct('<') || c.is_op(Op::PathSep)) return parse_path_expr(ctx, c, r, begin);
   if (lifetime(c)) return parse_labeled(ctx, c, begin);
@@ -729,7 +736,8 @@ Result<Operand> parse_punct_atom(ParseContext& ctx, Cursor& c, Restrictions r,
 }
 
 // atom := literal | keyword_atom | punct_atom | group_atom
-Result<Operand> parse_atom(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin) {
+ZIL_NOINLINE Result<Operand> parse_atom(ParseContext& ctx, Cursor& c, Restrictions r,
+                                        std::uint32_t begin) {
   if (c.eof()) return expected(c, "an expression");
   switch (c.token().kind) {
     case TokenKind::Literal:
@@ -749,7 +757,8 @@ Result<Operand> parse_atom(ParseContext& ctx, Cursor& c, Restrictions r, std::ui
 // postfix_expr := atom ('?' | '.' dot_suffix | call_args | index)*
 // After a bare block-like atom in a match arm only `.` and `?` continue it;
 // a postfix `.match { ... }` is block-like too, as the `match` it stands for.
-Result<Operand> parse_postfix(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin) {
+ZIL_NOINLINE Result<Operand> parse_postfix(ParseContext& ctx, Cursor& c, Restrictions r,
+                                           std::uint32_t begin) {
   Result<Operand> atom = parse_atom(ctx, c, r, begin);
   if (!atom) return atom;
   bool extended = false;
@@ -795,7 +804,8 @@ ExprForm prefix_form(char op) {
 
 // borrow := '&' ('mut' | ('raw' | 'pin') ('const' | 'mut'))? (prefix_range | unary_expr)
 // `&&x` arrives as two `&` tokens: two borrows.
-Result<Operand> parse_borrow(ParseContext& ctx, Cursor& c, Restrictions r, std::uint32_t begin) {
+ZIL_NOINLINE Result<Operand> parse_borrow(ParseContext& ctx, Cursor& c, Restrictions r,
+                                          std::uint32_t begin) {
   c = c.next();
   if (!advance(c, c.ident("mut")) && (c.is_ident("raw") || c.is_ident("pin"))) {
     Cursor after = c.next();

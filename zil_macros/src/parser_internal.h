@@ -61,7 +61,7 @@ class Nesting {
   bool too_deep() const {
     const std::uintptr_t here = stack_position();
     const std::uintptr_t base = ctx_.stack_base;
-    return (base > here ? base - here : here - base) > ctx_.stack_limit;
+    return (base > here ? base - here : here - base) > kMaxParserStack;
   }
 
  private:
@@ -70,9 +70,31 @@ class Nesting {
 
 // "expected <what>" at the next token; at the end of the input or of a group
 // "unexpected end of input, expected <what>" at Cursor::here().
-Error expected(const Cursor& c, std::string_view what);
+Error expected_error(const Cursor& c, std::string_view what);
 // The nesting limit, at the token that opened the level past it.
-Error too_deep(const Cursor& c);
+Error nesting_error(const Cursor& c);
+
+// What `return expected(c, what);` and `return too_deep(c);` return: the
+// failed Result of the returning function, made in place by a function of its
+// own, so that the Error and its message take no room in the frames of the
+// parser's recursive functions (each error path there would hold one).
+struct Expected {
+  const Cursor& c;
+  std::string_view what;
+  template <class T>
+  ZIL_NOINLINE operator Result<T>() const {  // NOLINT: implicit by design
+    return expected_error(c, what);
+  }
+};
+struct TooDeep {
+  const Cursor& c;
+  template <class T>
+  ZIL_NOINLINE operator Result<T>() const {  // NOLINT: implicit by design
+    return nesting_error(c);
+  }
+};
+inline Expected expected(const Cursor& c, std::string_view what) { return Expected{c, what}; }
+inline TooDeep too_deep(const Cursor& c) { return TooDeep{c}; }
 // True for an error made by too_deep: a parse that tries one reading and then
 // another must give this one up at once.
 bool is_too_deep(const Error& error);
@@ -111,9 +133,9 @@ std::optional<Match> assign(const Cursor& c);
 bool can_begin_expr(const Cursor& c);
 
 // outer_attrs := ('#' '[' ... ']')*
-Status skip_outer_attributes(Cursor& c);
+ZIL_NOINLINE Status skip_outer_attributes(Cursor& c);
 // block := '{' ... '}'   (the statements are left to rustc)
-Status skip_block(Cursor& c);
+ZIL_NOINLINE Status skip_block(Cursor& c);
 
 // Expressions (parser_expr.cpp).
 Result<Operand> parse_operand_expr(ParseContext& ctx, Cursor& c, Restrictions r);

@@ -13,7 +13,7 @@ bool can_begin_range_end(const Cursor& c) {
          c.is_op(Op::PathSep) || c.is_open(Delimiter::None) || is_path_ident(c);
 }
 
-Status skip_range_end(ParseContext& ctx, Cursor& c) {
+ZIL_NOINLINE Status skip_range_end(ParseContext& ctx, Cursor& c) {
   if (!can_begin_range_end(c)) return expected(c, "a pattern");
   if (advance(c, c.punct('-'))) {
     if (!c.is_kind(TokenKind::Literal)) return expected(c, "a literal");
@@ -25,7 +25,7 @@ Status skip_range_end(ParseContext& ctx, Cursor& c) {
 }
 
 // range_tail := (('..=' | '...') range_end | '..' range_end?)?
-Status skip_range_tail(ParseContext& ctx, Cursor& c) {
+ZIL_NOINLINE Status skip_range_tail(ParseContext& ctx, Cursor& c) {
   if (advance(c, c.op(Op::DotDotEq)) || advance(c, c.op(Op::DotDotDot)))
     return skip_range_end(ctx, c);
   if (!advance(c, c.op(Op::DotDot))) return success();
@@ -79,7 +79,7 @@ Status skip_field_pattern(ParseContext& ctx, Cursor& c) {
 }
 
 // struct_pattern_body := '{' (field_pattern (',' field_pattern)* ','?)? '}'
-Status skip_struct_pattern_body(ParseContext& ctx, Cursor& c) {
+ZIL_NOINLINE Status skip_struct_pattern_body(ParseContext& ctx, Cursor& c) {
   return ctx.parse_group(c, [&](Cursor& in) {
     return parse_comma_list(in, kToEnd,
                             [&](Cursor& item) { return skip_field_pattern(ctx, item); });
@@ -95,7 +95,7 @@ std::optional<Cursor> after_macro_call(const Cursor& c) {
 
 // path_pattern := (path | qualified_path)
 //                 ('!' delimited_group | '(' patterns ')' | struct_pattern_body | range_tail)
-Status skip_path_pattern(ParseContext& ctx, Cursor& c) {
+ZIL_NOINLINE Status skip_path_pattern(ParseContext& ctx, Cursor& c) {
   Status path = c.is_punct('<') ? skip_qualified_path(ctx, c, PathStyle::Expr)
                                 : skip_path(ctx, c, PathStyle::Expr);
   if (!path) return path;
@@ -118,7 +118,7 @@ bool is_binding_ident(const Cursor& c) {
 }
 
 // binding := binding_mode? ident ('@' pattern_no_top_alt | range_tail)
-Status skip_binding(ParseContext& ctx, Cursor& c) {
+ZIL_NOINLINE Status skip_binding(ParseContext& ctx, Cursor& c) {
   bool annotated = skip_binding_mode(c);
   if (!is_plain_ident(c)) return expected(c, "identifier");
   c = c.next();
@@ -128,7 +128,7 @@ Status skip_binding(ParseContext& ctx, Cursor& c) {
 }
 
 // group_pattern := '(' patterns ')' | '[' patterns ']' | ⟦ pattern ⟧ range_tail
-Status skip_group_pattern(ParseContext& ctx, Cursor& c) {
+ZIL_NOINLINE Status skip_group_pattern(ParseContext& ctx, Cursor& c) {
   if (!c.is_open(Delimiter::None)) return skip_pattern_list(ctx, c);
   Status content =
       ctx.parse_group(c, [&](Cursor& in) { return skip_pattern(ctx, in, Alternatives::Allowed); });
@@ -141,7 +141,7 @@ Status skip_group_pattern(ParseContext& ctx, Cursor& c) {
 //                | qualified_path ... | '::' path ...
 // `!` is the never pattern.
 // `&&p` arrives as two `&` tokens: two reference patterns.
-Status skip_punct_pattern(ParseContext& ctx, Cursor& c) {
+ZIL_NOINLINE Status skip_punct_pattern(ParseContext& ctx, Cursor& c) {
   if (advance(c, c.punct('-'))) {
     if (!advance(c, c.literal())) return expected(c, "a literal");
     return skip_range_tail(ctx, c);

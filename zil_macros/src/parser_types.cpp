@@ -13,7 +13,7 @@ bool opens_type_args(const Cursor& c) {
 
 // fn_args := '(' (fn_arg (',' fn_arg)* ','?)? ')' ('->' type_no_bounds)?   (`Fn(A) -> B`)
 // fn_arg := type | '..'   (`T::method(..)`, the return type of a method)
-Status skip_fn_args(ParseContext& ctx, Cursor& c) {
+ZIL_NOINLINE Status skip_fn_args(ParseContext& ctx, Cursor& c) {
   Status args = ctx.parse_group(c, [&](Cursor& in) {
     return parse_comma_list(in, kToEnd, [&](Cursor& item) {
       if (advance(item, item.op(Op::DotDot))) return success();
@@ -60,7 +60,7 @@ bool at_const_arg(const Cursor& c) {
          (c.is_ident("const") && c.next().is_open(Delimiter::Brace));
 }
 
-Status skip_const_arg(Cursor& c) {
+ZIL_NOINLINE Status skip_const_arg(Cursor& c) {
   advance(c, c.ident("const"));
   if (advance(c, c.punct('-'))) {
     if (!c.is_kind(TokenKind::Literal)) return expected(c, "a literal");
@@ -69,12 +69,12 @@ Status skip_const_arg(Cursor& c) {
   return success();
 }
 
-Status skip_type_or_const(ParseContext& ctx, Cursor& c) {
+ZIL_NOINLINE Status skip_type_or_const(ParseContext& ctx, Cursor& c) {
   if (at_const_arg(c)) return skip_const_arg(c);
   return skip_type(ctx, c, Plus::Allowed);
 }
 
-Status skip_bounds(ParseContext& ctx, Cursor& c, Plus plus);
+ZIL_NOINLINE Status skip_bounds(ParseContext& ctx, Cursor& c, Plus plus);
 
 // generic_arg := lifetime | const_arg | type ('=' (type | const_arg) | ':' bounds)?
 // An associated item constraint (`Item = T`, `Item<'a>: Bound`) starts like a
@@ -92,7 +92,7 @@ Status skip_generic_arg(ParseContext& ctx, Cursor& c) {
 // generic_params := '<' (generic_param (',' generic_param)* ','?)? '>'
 // generic_param := outer_attrs (lifetime (':' lifetime ('+' lifetime)*)?
 //                 | 'const' ident ':' type ('=' const_arg)? | ident (':' bounds)? ('=' type)?)
-Status skip_generic_param(ParseContext& ctx, Cursor& c) {
+ZIL_NOINLINE Status skip_generic_param(ParseContext& ctx, Cursor& c) {
   Status attrs = skip_outer_attributes(c);
   if (!attrs) return attrs;
   if (advance(c, lifetime(c))) {
@@ -120,7 +120,7 @@ Status skip_angle_list(Cursor& c, SkipItem&& skip_item) {
 }
 
 // for_binder := 'for' generic_params
-Status skip_for_binder(ParseContext& ctx, Cursor& c) {
+ZIL_NOINLINE Status skip_for_binder(ParseContext& ctx, Cursor& c) {
   c = c.next();
   return skip_generic_params(ctx, c);
 }
@@ -166,7 +166,7 @@ bool can_begin_bound(const Cursor& c) {
 }
 
 // bounds := bound ('+' bound?)*   (one bound only where `+` is not allowed)
-Status skip_bounds(ParseContext& ctx, Cursor& c, Plus plus) {
+ZIL_NOINLINE Status skip_bounds(ParseContext& ctx, Cursor& c, Plus plus) {
   Status first = skip_bound(ctx, c);
   if (!first) return first;
   while (plus == Plus::Allowed && advance(c, c.punct('+'))) {
@@ -191,7 +191,7 @@ Status skip_fn_ptr_param(ParseContext& ctx, Cursor& c) {
 // fn_ptr := ('unsafe' | 'safe')? ('extern' abi?)? 'fn' '(' fn_ptr_params ')'
 //           ('->' type_no_bounds)?
 // rustc reads `safe` there and then refuses it with a message of its own.
-Status skip_fn_ptr(ParseContext& ctx, Cursor& c) {
+ZIL_NOINLINE Status skip_fn_ptr(ParseContext& ctx, Cursor& c) {
   if (!advance(c, c.ident("unsafe"))) advance(c, c.ident("safe"));
   if (advance(c, c.ident("extern"))) advance(c, c.literal());
   if (!advance(c, c.ident("fn"))) return expected(c, "`fn`");
@@ -205,7 +205,7 @@ Status skip_fn_ptr(ParseContext& ctx, Cursor& c) {
 }
 
 // group_type := '(' (type (',' type)* ','?)? ')' | '[' type (';' expr)? ']' | ⟦ type ⟧
-Status skip_group_type(ParseContext& ctx, Cursor& c) {
+ZIL_NOINLINE Status skip_group_type(ParseContext& ctx, Cursor& c) {
   switch (c.token().delimiter) {
     case Delimiter::Paren:
       return ctx.parse_group(c, [&](Cursor& in) {
@@ -228,7 +228,7 @@ Status skip_group_type(ParseContext& ctx, Cursor& c) {
 }
 
 // path_type := (path | qualified_path) ('!' delimited_group)? ('+' bounds)?
-Status skip_path_type(ParseContext& ctx, Cursor& c, Plus plus) {
+ZIL_NOINLINE Status skip_path_type(ParseContext& ctx, Cursor& c, Plus plus) {
   Status path = c.is_punct('<') ? skip_qualified_path(ctx, c, PathStyle::Type)
                                 : skip_path(ctx, c, PathStyle::Type);
   if (!path) return path;
@@ -250,7 +250,7 @@ bool at_fn_ptr(const Cursor& c) {
 
 // keyword_type := '_' | ('impl' | 'dyn') bounds | fn_ptr | for_binder (fn_ptr | bounds)
 //               | 'unsafe' generic_params type | 'typeof' '(' expr ')'
-Status skip_keyword_type(ParseContext& ctx, Cursor& c, Plus plus) {
+ZIL_NOINLINE Status skip_keyword_type(ParseContext& ctx, Cursor& c, Plus plus) {
   if (advance(c, c.ident("_"))) return success();
   if (c.is_ident("unsafe") && c.next().is_punct('<')) {
     c = c.next();
@@ -271,6 +271,23 @@ Status skip_keyword_type(ParseContext& ctx, Cursor& c, Plus plus) {
   if (at_fn_ptr(c)) return skip_fn_ptr(ctx, c);
   if (is_path_ident(c)) return skip_path_type(ctx, c, plus);
   return expected(c, "a type");
+}
+
+// pointer_type := '&' lifetime? ('mut' | 'pin' ('const' | 'mut'))? type_no_bounds
+//               | '*' ('const' | 'mut') type_no_bounds
+// `&&T` arrives as two `&` tokens: two references. Out of line, so that the
+// frames of the other types, which nest through skip_type too, do not hold
+// what it reads.
+ZIL_NOINLINE Status skip_pointer_type(ParseContext& ctx, Cursor& c) {
+  if (advance(c, c.punct('&'))) {
+    advance(c, lifetime(c));
+    if (!advance(c, c.ident("mut"))) skip_pin(c);
+    return skip_type(ctx, c, Plus::NotAllowed);
+  }
+  advance(c, c.punct('*'));
+  if (!advance(c, c.ident("const")) && !advance(c, c.ident("mut")))
+    return expected(c, "`const` or `mut`");
+  return skip_type(ctx, c, Plus::NotAllowed);
 }
 
 }  // namespace
@@ -311,25 +328,14 @@ Status skip_generic_args(ParseContext& ctx, Cursor& c) {
   return skip_angle_list(c, [&](Cursor& item) { return skip_generic_arg(ctx, item); });
 }
 
-// type := group_type | '!' | '&' lifetime? ('mut' | 'pin' ('const' | 'mut'))? type_no_bounds
-//       | '*' ('const' | 'mut') type_no_bounds | path_type | keyword_type
-// `&&T` arrives as two `&` tokens: two references.
+// type := group_type | '!' | pointer_type | path_type | keyword_type
 Status skip_type(ParseContext& ctx, Cursor& c, Plus plus) {
   Nesting nesting(ctx);
   if (nesting.too_deep()) return too_deep(c);
   if (c.eof()) return expected(c, "a type");
   if (c.is_kind(TokenKind::Open)) return skip_group_type(ctx, c);
   if (advance(c, c.punct('!'))) return success();
-  if (advance(c, c.punct('&'))) {
-    advance(c, lifetime(c));
-    if (!advance(c, c.ident("mut"))) skip_pin(c);
-    return skip_type(ctx, c, Plus::NotAllowed);
-  }
-  if (advance(c, c.punct('*'))) {
-    if (!advance(c, c.ident("const")) && !advance(c, c.ident("mut")))
-      return expected(c, "`const` or `mut`");
-    return skip_type(ctx, c, Plus::NotAllowed);
-  }
+  if (c.is_punct('&') || c.is_punct('*')) return skip_pointer_type(ctx, c);
   if (c.is_punct('<') || c.is_op(Op::PathSep)) return skip_path_type(ctx, c, plus);
   if (c.is_kind(TokenKind::Ident)) return skip_keyword_type(ctx, c, plus);
   return expected(c, "a type");

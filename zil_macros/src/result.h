@@ -40,8 +40,12 @@ struct Failure {
 template <class T, class E = Error>
 class Result {
  public:
-  Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit by design
-  Result(E error) : error_(std::move(error)) {}  // NOLINT
+  // By reference: a value or error passed on (`return status.take_error();`)
+  // is moved straight in, with no copy of its own in the caller's frame.
+  Result(const T& value) : value_(value) {}        // NOLINT: implicit by design
+  Result(T&& value) : value_(std::move(value)) {}  // NOLINT
+  Result(const E& error) : error_(error) {}        // NOLINT
+  Result(E&& error) : error_(std::move(error)) {}  // NOLINT
 
   bool ok() const { return value_.has_value(); }
   explicit operator bool() const { return ok(); }

@@ -58,23 +58,20 @@ Outcome run(std::string_view text) {
   EXPECT_TRUE(lexed.ok()) << lexed.error().message;
   if (!lexed.ok()) return out;
   const LexedSource& source = *lexed;
-  // On the stack the engine parses on; the tree is read and dropped there too.
-  return parse_with_stack(source.tokens, [&](ParseContext& ctx) {
-    Cursor c(source.tokens);
-    Result<Expr> expr = parse_expr(ctx, c);
-    if (!expr) {
-      out.message = expr.error().message;
-      out.at = span_text(source, text, expr.error().start, expr.error().end);
-      out.error_token = expr.error().start;
-      return out;
-    }
-    out.ok = true;
-    out.rest = c.eof() ? "" : std::string(text.substr(source.ranges[c.pos()].begin));
-    out.shape = describe(*expr, source, text);
-    if (ctx.leftover != kCallSite)
-      out.leftover = span_text(source, text, ctx.leftover, ctx.leftover);
+  ParseContext ctx(source.tokens);
+  Cursor c(source.tokens);
+  Result<Expr> expr = parse_expr(ctx, c);
+  if (!expr) {
+    out.message = expr.error().message;
+    out.at = span_text(source, text, expr.error().start, expr.error().end);
+    out.error_token = expr.error().start;
     return out;
-  });
+  }
+  out.ok = true;
+  out.rest = c.eof() ? "" : std::string(text.substr(source.ranges[c.pos()].begin));
+  out.shape = describe(*expr, source, text);
+  if (ctx.leftover != kCallSite) out.leftover = span_text(source, text, ctx.leftover, ctx.leftover);
+  return out;
 }
 
 // Test notation for invisible groups: `^` and `~` stand for the lexer's
@@ -558,10 +555,8 @@ struct DeepCase {
 };
 
 // Hostile nesting meets the parser's stack bound, never the end of the stack;
-// the level it stops at depends on the build's frame sizes. A million levels
-// take more than the bound's 48 MiB at any frame size a recursive descent has.
+// the level it stops at depends on the build's frame sizes.
 TEST(ParseExpr, DeepNestingFailsCleanly) {
-  constexpr int kDeep = 1000000;
   const DeepCase cases[] = {
       {"parens", repeat("(", kDeep) + "x" + repeat(")", kDeep)},
       {"brackets", repeat("[", kDeep) + repeat("]", kDeep)},
@@ -612,8 +607,9 @@ TEST(ParseExpr, LongChainsAtOneLevelParse) {
 // the scan's error is always the one a user sees.
 TEST(ParseExpr, NestingUpToTheBudgetParses) {
 #if defined(__SANITIZE_ADDRESS__)
-  // Two minutes under AddressSanitizer; the plain and the clang builds run it.
-  GTEST_SKIP() << "too slow under AddressSanitizer";
+  // AddressSanitizer's frames are several times larger than those of the
+  // optimised engine the costs are measured on, so its own guard fires first.
+  GTEST_SKIP() << "stack costs are measured on the optimised build";
 #endif
   const int parens = static_cast<int>(kNestingBudget / NestingCost::kParen);
   const int prefixes = static_cast<int>(kNestingBudget / NestingCost::kPrefix);
