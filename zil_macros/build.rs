@@ -63,7 +63,13 @@ fn main() {
     let parser = pick(&["parser.cpp", "parser_patterns.cpp", "parser_types.cpp"]);
     let keys = pick(&["entries.cpp", "keys.cpp", "literals.cpp"]);
     let mut generator_sources = cpp_sources(&shared.join("src"));
-    generator_sources.extend(cpp_sources(&generator.join("src")));
+    // The fast tables' generator serves zil_codegen; no macro expands to a
+    // fast table yet, so the macros leave it out of their build.
+    generator_sources.extend(
+        cpp_sources(&generator.join("src"))
+            .into_iter()
+            .filter(|path| !path.ends_with("fast_generator.cpp")),
+    );
     let units = vec![
         Unit {
             name: "front_end",
