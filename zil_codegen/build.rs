@@ -37,12 +37,12 @@ fn main() {
         Unit {
             name: "generator",
             opt_level: 2,
-            sources: generator_sources,
+            parts: vec![generator_sources],
         },
         Unit {
             name: "codegen",
             opt_level: 2,
-            sources: cpp_sources(&src),
+            parts: vec![cpp_sources(&src)],
         },
     ];
 
@@ -68,11 +68,49 @@ fn main() {
 /// that includes each of them. The standard headers that every source
 /// includes are then read, and their templates instantiated and optimised,
 /// once per unit instead of once per file, which more than halves the
-/// compiler's work.
+/// compiler's work. A unit's sources come in parts (one or more): when
+/// cargo runs as many jobs as there are parts in all, each part compiles as
+/// a unit of its own, so that the compile lasts as long as the longest part;
+/// with fewer jobs the units compile whole, for less work in all.
 struct Unit {
     name: &'static str,
     opt_level: u32,
+    parts: Vec<Vec<PathBuf>>,
+}
+
+/// One translation unit to compile: a whole `Unit`, or one of its parts.
+struct Compile {
+    name: String,
+    opt_level: u32,
     sources: Vec<PathBuf>,
+}
+
+/// The translation units of `units` for `jobs` jobs at a time.
+fn translation_units(units: Vec<Unit>, jobs: usize) -> Vec<Compile> {
+    let parts: usize = units.iter().map(|unit| unit.parts.len()).sum();
+    let split = jobs >= parts;
+    let mut compiles = Vec::new();
+    for unit in units {
+        let count = unit.parts.len();
+        if split && count > 1 {
+            for (index, sources) in unit.parts.into_iter().enumerate() {
+                compiles.push(Compile {
+                    name: format!("{}_{}", unit.name, index + 1),
+                    opt_level: unit.opt_level,
+                    sources,
+                });
+            }
+        } else {
+            let mut sources: Vec<PathBuf> = unit.parts.into_iter().flatten().collect();
+            sources.sort();
+            compiles.push(Compile {
+                name: unit.name.to_string(),
+                opt_level: unit.opt_level,
+                sources,
+            });
+        }
+    }
+    compiles
 }
 
 fn cpp_sources(dir: &Path) -> Vec<PathBuf> {
@@ -224,7 +262,7 @@ fn check_compiler(what: &str) {
 }
 
 /// Writes the unity file of `unit` into `OUT_DIR` and returns its path.
-fn unity_file(unit: &Unit) -> PathBuf {
+fn unity_file(unit: &Compile) -> PathBuf {
     let mut text = String::from("// Written by build.rs: these sources as one translation unit.\n");
     for source in &unit.sources {
         // Forward slashes, which every compiler takes in an include path.
@@ -247,20 +285,22 @@ fn unity_file(unit: &Unit) -> PathBuf {
 /// than cargo was asked for, for the second or two this step lasts. The
 /// largest units start first, so that no long compile is left running alone
 /// at the end. The first failure stops the units not yet started.
-fn compile_units(base: &cc::Build, mut units: Vec<Unit>, name: &str, what: &str) {
+fn compile_units(base: &cc::Build, units: Vec<Unit>, name: &str, what: &str) {
     check_compiler(what);
-    let size = |unit: &Unit| -> u64 {
+    let jobs = std::env::var("NUM_JOBS")
+        .ok()
+        .and_then(|jobs| jobs.parse::<usize>().ok())
+        .unwrap_or(1)
+        .max(1);
+    let mut units = translation_units(units, jobs);
+    let size = |unit: &Compile| -> u64 {
         unit.sources
             .iter()
             .map(|path| std::fs::metadata(path).map_or(0, |m| m.len()))
             .sum()
     };
     units.sort_by_key(|unit| std::cmp::Reverse(size(unit)));
-    let jobs = std::env::var("NUM_JOBS")
-        .ok()
-        .and_then(|jobs| jobs.parse::<usize>().ok())
-        .unwrap_or(1)
-        .clamp(1, units.len().max(1));
+    let jobs = jobs.min(units.len().max(1));
     // Detects the compiler once, into the cache that the clones share, so that
     // the threads do not all detect it again at the same moment.
     base.get_compiler();
@@ -282,7 +322,7 @@ fn compile_units(base: &cc::Build, mut units: Vec<Unit>, name: &str, what: &str)
                     .file(&file)
                     .try_compile_intermediates()
                 {
-                    Ok(compiled) => objects.lock().unwrap().push((unit.name, compiled)),
+                    Ok(compiled) => objects.lock().unwrap().push((unit.name.clone(), compiled)),
                     Err(error) => {
                         failure.lock().unwrap().get_or_insert((unit.name, error));
                     }

@@ -6,13 +6,21 @@
 //! its units compiling at once.
 //!
 //! Every user compiles this C++ once per clean build, so its build time
-//! counts. The sources compile as four unity units (see `Unit`) of about
-//! the same compile time: the front end (the parser and the token buffer),
-//! the key and literal reading, the rest of the engine, and the generator
-//! with the key hashing. The engine's three units are compiled at -O1: they
-//! read a table's tokens once and write its expansion once, and at -O2 they
-//! take 20 to 60 % longer to compile for 6 to 8 % fewer instructions per
-//! expansion (measured on a 20 000-entry map). The generator, whose search runs longest on large tables, is
+//! counts. The sources compile as four unity units (see `Unit`): the front
+//! end (the parser and the token buffer), the key and literal reading, the
+//! rest of the engine, and the generator with the key hashing. The front
+//! end takes half as long again as each of the others, so it comes in two
+//! parts of about the same compile time (the expression parser with the
+//! token buffer, and the rest of the parser), which compile as units of
+//! their own when cargo runs five jobs or more: the C++ step then lasts as
+//! long as the longest of five units, each about as long as one of the
+//! other three, for one more reading of the standard headers. Cutting the
+//! other units too would shorten it by a tenth more for a third more
+//! compiler work in all, which a build on few cores pays for. The engine's
+//! units are compiled at -O1: they read a table's tokens once and write its
+//! expansion once, and at -O2 they take 20 to 60 % longer to compile for 6
+//! to 8 % fewer instructions per expansion (measured on a 20 000-entry
+//! map). The generator, whose search runs longest on large tables, is
 //! compiled at -O2. The sources of a unit share one translation unit, so
 //! the names in their anonymous namespaces must not clash.
 //!
@@ -40,43 +48,48 @@ fn main() {
     }
     println!("cargo:rerun-if-changed=build.rs");
 
-    let file_name = |path: &PathBuf| path.file_name().unwrap().to_string_lossy().into_owned();
-    let (front_end, rest): (Vec<PathBuf>, Vec<PathBuf>) =
-        cpp_sources(&engine).into_iter().partition(|path| {
-            let name = file_name(path);
-            name.starts_with("parser") || name == "tokens.cpp"
-        });
-    let (keys, rest): (Vec<PathBuf>, Vec<PathBuf>) = rest
-        .into_iter()
-        .partition(|path| ["keys.cpp", "entries.cpp", "literals.cpp"].contains(&&*file_name(path)));
+    // The front end's two parts and the key reading, by name; the rest of
+    // the engine's sources are the engine unit.
+    let mut engine_sources = cpp_sources(&engine);
+    let mut pick = |names: &[&str]| -> Vec<PathBuf> {
+        let (picked, rest): (Vec<PathBuf>, Vec<PathBuf>) = engine_sources
+            .drain(..)
+            .partition(|path| names.iter().any(|name| path.ends_with(name)));
+        assert_eq!(picked.len(), names.len(), "missing sources: {:?}", names);
+        engine_sources = rest;
+        picked
+    };
+    let expressions = pick(&["parser_expr.cpp", "tokens.cpp"]);
+    let parser = pick(&["parser.cpp", "parser_patterns.cpp", "parser_types.cpp"]);
+    let keys = pick(&["entries.cpp", "keys.cpp", "literals.cpp"]);
     let mut generator_sources = cpp_sources(&shared.join("src"));
     // The fast tables' generator serves zil_codegen; no macro expands to a
     // fast table yet, so the macros leave it out of their build.
     generator_sources.extend(
         cpp_sources(&generator.join("src"))
             .into_iter()
-            .filter(|path| file_name(path) != "fast_generator.cpp"),
+            .filter(|path| !path.ends_with("fast_generator.cpp")),
     );
     let units = vec![
         Unit {
             name: "front_end",
             opt_level: 1,
-            sources: front_end,
+            parts: vec![expressions, parser],
         },
         Unit {
             name: "keys",
             opt_level: 1,
-            sources: keys,
+            parts: vec![keys],
         },
         Unit {
             name: "engine",
             opt_level: 1,
-            sources: rest,
+            parts: vec![engine_sources],
         },
         Unit {
             name: "generator",
             opt_level: 2,
-            sources: generator_sources,
+            parts: vec![generator_sources],
         },
     ];
 
@@ -103,11 +116,49 @@ fn main() {
 /// that includes each of them. The standard headers that every source
 /// includes are then read, and their templates instantiated and optimised,
 /// once per unit instead of once per file, which more than halves the
-/// compiler's work.
+/// compiler's work. A unit's sources come in parts (one or more): when
+/// cargo runs as many jobs as there are parts in all, each part compiles as
+/// a unit of its own, so that the compile lasts as long as the longest part;
+/// with fewer jobs the units compile whole, for less work in all.
 struct Unit {
     name: &'static str,
     opt_level: u32,
+    parts: Vec<Vec<PathBuf>>,
+}
+
+/// One translation unit to compile: a whole `Unit`, or one of its parts.
+struct Compile {
+    name: String,
+    opt_level: u32,
     sources: Vec<PathBuf>,
+}
+
+/// The translation units of `units` for `jobs` jobs at a time.
+fn translation_units(units: Vec<Unit>, jobs: usize) -> Vec<Compile> {
+    let parts: usize = units.iter().map(|unit| unit.parts.len()).sum();
+    let split = jobs >= parts;
+    let mut compiles = Vec::new();
+    for unit in units {
+        let count = unit.parts.len();
+        if split && count > 1 {
+            for (index, sources) in unit.parts.into_iter().enumerate() {
+                compiles.push(Compile {
+                    name: format!("{}_{}", unit.name, index + 1),
+                    opt_level: unit.opt_level,
+                    sources,
+                });
+            }
+        } else {
+            let mut sources: Vec<PathBuf> = unit.parts.into_iter().flatten().collect();
+            sources.sort();
+            compiles.push(Compile {
+                name: unit.name.to_string(),
+                opt_level: unit.opt_level,
+                sources,
+            });
+        }
+    }
+    compiles
 }
 
 fn cpp_sources(dir: &Path) -> Vec<PathBuf> {
@@ -259,7 +310,7 @@ fn check_compiler(what: &str) {
 }
 
 /// Writes the unity file of `unit` into `OUT_DIR` and returns its path.
-fn unity_file(unit: &Unit) -> PathBuf {
+fn unity_file(unit: &Compile) -> PathBuf {
     let mut text = String::from("// Written by build.rs: these sources as one translation unit.\n");
     for source in &unit.sources {
         // Forward slashes, which every compiler takes in an include path.
@@ -282,20 +333,22 @@ fn unity_file(unit: &Unit) -> PathBuf {
 /// than cargo was asked for, for the second or two this step lasts. The
 /// largest units start first, so that no long compile is left running alone
 /// at the end. The first failure stops the units not yet started.
-fn compile_units(base: &cc::Build, mut units: Vec<Unit>, name: &str, what: &str) {
+fn compile_units(base: &cc::Build, units: Vec<Unit>, name: &str, what: &str) {
     check_compiler(what);
-    let size = |unit: &Unit| -> u64 {
+    let jobs = std::env::var("NUM_JOBS")
+        .ok()
+        .and_then(|jobs| jobs.parse::<usize>().ok())
+        .unwrap_or(1)
+        .max(1);
+    let mut units = translation_units(units, jobs);
+    let size = |unit: &Compile| -> u64 {
         unit.sources
             .iter()
             .map(|path| std::fs::metadata(path).map_or(0, |m| m.len()))
             .sum()
     };
     units.sort_by_key(|unit| std::cmp::Reverse(size(unit)));
-    let jobs = std::env::var("NUM_JOBS")
-        .ok()
-        .and_then(|jobs| jobs.parse::<usize>().ok())
-        .unwrap_or(1)
-        .clamp(1, units.len().max(1));
+    let jobs = jobs.min(units.len().max(1));
     // Detects the compiler once, into the cache that the clones share, so that
     // the threads do not all detect it again at the same moment.
     base.get_compiler();
@@ -317,7 +370,7 @@ fn compile_units(base: &cc::Build, mut units: Vec<Unit>, name: &str, what: &str)
                     .file(&file)
                     .try_compile_intermediates()
                 {
-                    Ok(compiled) => objects.lock().unwrap().push((unit.name, compiled)),
+                    Ok(compiled) => objects.lock().unwrap().push((unit.name.clone(), compiled)),
                     Err(error) => {
                         failure.lock().unwrap().get_or_insert((unit.name, error));
                     }
