@@ -26,8 +26,9 @@
 use core::fmt;
 use core::ops::Index;
 
-use crate::map::{Iter, Keys, Values};
-use crate::{set, ZilBorrow, ZilHash};
+use crate::map::{map_eq, map_methods, Iter, Keys, Values};
+use crate::set::{set_methods, AnySet, Difference, Intersection, SymmetricDifference, Union};
+use crate::{Map, OrderedMap, ZilBorrow, ZilHash};
 
 const PILOT_MUL: u64 = 0x9E37_79B9_7F4A_7C15;
 const SLOT_MUL: u64 = 0x94D0_49BB_1331_11EB;
@@ -125,128 +126,50 @@ impl<K: 'static, V: 'static> FastOrderedMap<K, V> {
     }
 }
 
-/// The methods and impls that `FastMap` and `FastOrderedMap` share, over
-/// the type's `position`; `$order` names the iteration order.
-macro_rules! fast_map_methods {
-    ($map:ident, $order:literal) => {
-        impl<K: 'static, V: 'static> $map<K, V> {
-            /// The number of entries.
-            pub const fn len(&self) -> usize {
-                self.entries.len()
-            }
-
-            /// Whether the map has no entries.
-            pub const fn is_empty(&self) -> bool {
-                self.entries.is_empty()
-            }
-
-            /// The stored key and its value for `key`, if any.
-            #[inline(always)]
-            pub fn get_key_value<Q>(&self, key: &Q) -> Option<(&'static K, &'static V)>
-            where
-                Q: ZilHash + ?Sized,
-                K: ZilBorrow<Q>,
-            {
-                let entries: &'static [(K, V)] = self.entries;
-                let (k, v) = entries.get(self.position(key)?)?;
-                Some((k, v))
-            }
-
-            /// The value stored for `key`, if any.
-            #[inline(always)]
-            pub fn get<Q>(&self, key: &Q) -> Option<&'static V>
-            where
-                Q: ZilHash + ?Sized,
-                K: ZilBorrow<Q>,
-            {
-                self.get_key_value(key).map(|(_, v)| v)
-            }
-
-            /// The stored key equal to `key`, if any.
-            #[inline(always)]
-            pub fn get_key<Q>(&self, key: &Q) -> Option<&'static K>
-            where
-                Q: ZilHash + ?Sized,
-                K: ZilBorrow<Q>,
-            {
-                self.get_key_value(key).map(|(k, _)| k)
-            }
-
-            /// Whether the map has an entry for `key`.
-            #[inline(always)]
-            pub fn contains_key<Q>(&self, key: &Q) -> bool
-            where
-                Q: ZilHash + ?Sized,
-                K: ZilBorrow<Q>,
-            {
-                self.position(key).is_some()
-            }
-
-            #[doc = concat!("The entries in ", $order, ", as `(&key, &value)` pairs.")]
-            pub fn iter(&self) -> Iter<'static, K, V> {
-                Iter {
-                    inner: self.entries.iter(),
-                }
-            }
-
-            #[doc = concat!("The keys in ", $order, ".")]
-            pub fn keys(&self) -> Keys<'static, K, V> {
-                Keys {
-                    inner: self.entries.iter(),
-                }
-            }
-
-            #[doc = concat!("The values in ", $order, ".")]
-            pub fn values(&self) -> Values<'static, K, V> {
-                Values {
-                    inner: self.entries.iter(),
-                }
-            }
-        }
-
-        // Written out rather than derived, as for `Map`: only references
-        // are copied.
-        impl<K: 'static, V: 'static> Clone for $map<K, V> {
-            fn clone(&self) -> Self {
-                *self
-            }
-        }
-
-        impl<K: 'static, V: 'static> Copy for $map<K, V> {}
-
-        impl<K: fmt::Debug + 'static, V: fmt::Debug + 'static> fmt::Debug for $map<K, V> {
-            fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
-                f.debug_map().entries(self.iter()).finish()
-            }
-        }
-
-        /// `map[key]` is the value for `key`; panics when there is none.
-        impl<K: 'static, V: 'static, Q> Index<&Q> for $map<K, V>
-        where
-            Q: ZilHash + ?Sized,
-            K: ZilBorrow<Q>,
-        {
-            type Output = V;
-
-            fn index(&self, key: &Q) -> &V {
-                self.get(key)
-                    .expect(concat!("key not found in zil::fast::", stringify!($map)))
-            }
-        }
-
-        impl<'a, K: 'static, V: 'static> IntoIterator for &'a $map<K, V> {
-            type Item = (&'a K, &'a V);
-            type IntoIter = Iter<'a, K, V>;
-
-            fn into_iter(self) -> Iter<'a, K, V> {
-                self.iter()
-            }
-        }
+// The fast tables' docs can show no example that runs: the macros do not
+// build them. Their examples are the contract types', shown ignored.
+macro_rules! ignored_example {
+    ($($kind:ident)?) => {
+        "```ignore"
     };
 }
 
-fast_map_methods!(FastMap, "slot order");
-fast_map_methods!(FastOrderedMap, "input order");
+map_methods!(
+    FastMap,
+    ignored_example,
+    ignored_example,
+    "zil_map",
+    "slot order",
+    r#"static M: zil::fast::FastMap<&str, i32> = /* "a" => 1, "b" => 2 */;"#,
+    "key not found in zil::fast::FastMap"
+);
+
+map_methods!(
+    FastOrderedMap,
+    ignored_example,
+    ignored_example,
+    "zil_ordered_map",
+    "input order",
+    r#"static M: zil::fast::FastOrderedMap<&str, i32> = /* "a" => 1, "b" => 2 */;"#,
+    "key not found in zil::fast::FastOrderedMap"
+);
+
+// Equal to every other zil map with the same entries, in any order.
+map_eq!(
+    ignored_example;
+    FastMap == FastMap,
+    FastMap == FastOrderedMap,
+    FastMap == Map,
+    FastMap == OrderedMap,
+    FastOrderedMap == FastMap,
+    FastOrderedMap == FastOrderedMap,
+    FastOrderedMap == Map,
+    FastOrderedMap == OrderedMap,
+    Map == FastMap,
+    Map == FastOrderedMap,
+    OrderedMap == FastMap,
+    OrderedMap == FastOrderedMap
+);
 
 /// A static set with a minimal perfect hash under the fast hash: a
 /// [`FastMap`] whose values are all `()`; elements lie in slot order.
@@ -282,75 +205,25 @@ impl<K: 'static> FastOrderedSet<K> {
     }
 }
 
-/// The methods and impls that `FastSet` and `FastOrderedSet` share.
-macro_rules! fast_set_methods {
-    ($set:ident, $order:literal) => {
-        impl<K: 'static> $set<K> {
-            /// The number of elements.
-            pub const fn len(&self) -> usize {
-                self.map.len()
-            }
+set_methods!(
+    FastSet,
+    ignored_example,
+    ignored_example,
+    "zil_set",
+    "slot order",
+    r#"static S: zil::fast::FastSet<&str> = /* "a", "b" */;
+static T: zil::fast::FastSet<&str> = /* "b", "c" */;"#
+);
 
-            /// Whether the set has no elements.
-            pub const fn is_empty(&self) -> bool {
-                self.map.is_empty()
-            }
-
-            /// Whether `key` is an element.
-            #[inline(always)]
-            pub fn contains<Q>(&self, key: &Q) -> bool
-            where
-                Q: ZilHash + ?Sized,
-                K: ZilBorrow<Q>,
-            {
-                self.map.contains_key(key)
-            }
-
-            /// The stored element equal to `key`, if any.
-            #[inline(always)]
-            pub fn get<Q>(&self, key: &Q) -> Option<&'static K>
-            where
-                Q: ZilHash + ?Sized,
-                K: ZilBorrow<Q>,
-            {
-                self.map.get_key(key)
-            }
-
-            #[doc = concat!("The elements in ", $order, ".")]
-            pub fn iter(&self) -> set::Iter<'static, K> {
-                set::Iter {
-                    inner: self.map.entries.iter(),
-                }
-            }
-        }
-
-        impl<K: 'static> Clone for $set<K> {
-            fn clone(&self) -> Self {
-                *self
-            }
-        }
-
-        impl<K: 'static> Copy for $set<K> {}
-
-        impl<K: fmt::Debug + 'static> fmt::Debug for $set<K> {
-            fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
-                f.debug_set().entries(self.iter()).finish()
-            }
-        }
-
-        impl<'a, K: 'static> IntoIterator for &'a $set<K> {
-            type Item = &'a K;
-            type IntoIter = set::Iter<'a, K>;
-
-            fn into_iter(self) -> set::Iter<'a, K> {
-                self.iter()
-            }
-        }
-    };
-}
-
-fast_set_methods!(FastSet, "slot order");
-fast_set_methods!(FastOrderedSet, "input order");
+set_methods!(
+    FastOrderedSet,
+    ignored_example,
+    ignored_example,
+    "zil_ordered_set",
+    "input order",
+    r#"static S: zil::fast::FastOrderedSet<&str> = /* "a", "b" */;
+static T: zil::fast::FastOrderedSet<&str> = /* "b", "c" */;"#
+);
 
 #[cfg(test)]
 mod tests {

@@ -174,37 +174,11 @@ impl<K: 'static, V: 'static> OrderedMap<K, V> {
     }
 }
 
-/// The methods, impls and iterators that `Map` and `OrderedMap` share,
-/// written once over the type's `hashed_position`. `$builder` is the macro
-/// that builds the type, `$order` names the iteration order in the docs,
-/// `$example` is a doctest preamble that declares the map `M` from
-/// "a" => 1, "b" => 2, and `$missing` is the message of a failed index.
-macro_rules! map_methods {
-    ($map:ident, $builder:literal, $order:literal, $example:literal, $missing:literal) => {
+/// The lookup of `Map` and `OrderedMap`, over the type's
+/// `hashed_position`, and the two paths it picks from, for tests.
+macro_rules! scanned_lookup {
+    ($map:ident) => {
         impl<K: 'static, V: 'static> $map<K, V> {
-            /// The number of entries.
-            ///
-            #[doc = example!()]
-            #[doc = $example]
-            /// const N: usize = M.len();
-            /// assert_eq!(N, 2);
-            /// ```
-            pub const fn len(&self) -> usize {
-                self.entries.len()
-            }
-
-            /// Whether the map has no entries.
-            ///
-            #[doc = example!()]
-            #[doc = $example]
-            /// assert!(!M.is_empty());
-            #[doc = concat!("static EMPTY: zil::", stringify!($map), "<u8, ()> = zil::", $builder, "! {};")]
-            /// assert!(EMPTY.is_empty());
-            /// ```
-            pub const fn is_empty(&self) -> bool {
-                self.entries.is_empty()
-            }
-
             /// The position in `entries` of the entry for `probe`: a scan
             /// of the keys for a small table, the hash otherwise. The
             /// length is a constant wherever the table is a `static`, so
@@ -246,10 +220,58 @@ macro_rules! map_methods {
             {
                 scan(self.entries, probe)
             }
+        }
+    };
+}
+
+scanned_lookup!(Map);
+scanned_lookup!(OrderedMap);
+
+/// The methods and impls that every zil map shares (`Map`, `OrderedMap`
+/// and the fast tables' `FastMap` and `FastOrderedMap`), written once over
+/// the type's `position`. `$fence` and `$alloc_fence` name the macros that
+/// open a doc example (`example` and `alloc_example`, or one that opens an
+/// ignored example for a type the macros cannot build), `$builder` is the
+/// macro that builds the type, `$order` names the iteration order in the
+/// docs, `$example` is a doctest preamble that declares the map `M` from
+/// "a" => 1, "b" => 2, and `$missing` is the message of a failed index.
+macro_rules! map_methods {
+    (
+        $map:ident,
+        $fence:ident,
+        $alloc_fence:ident,
+        $builder:literal,
+        $order:literal,
+        $example:literal,
+        $missing:literal
+    ) => {
+        impl<K: 'static, V: 'static> $map<K, V> {
+            /// The number of entries.
+            ///
+            #[doc = $fence!()]
+            #[doc = $example]
+            /// const N: usize = M.len();
+            /// assert_eq!(N, 2);
+            /// ```
+            pub const fn len(&self) -> usize {
+                self.entries.len()
+            }
+
+            /// Whether the map has no entries.
+            ///
+            #[doc = $fence!()]
+            #[doc = $example]
+            /// assert!(!M.is_empty());
+            #[doc = concat!("static EMPTY: zil::", stringify!($map), "<u8, ()> = zil::", $builder, "! {};")]
+            /// assert!(EMPTY.is_empty());
+            /// ```
+            pub const fn is_empty(&self) -> bool {
+                self.entries.is_empty()
+            }
 
             /// The stored key and its value for `key`, if any.
             ///
-            #[doc = alloc_example!()]
+            #[doc = $alloc_fence!()]
             #[doc = $example]
             /// assert_eq!(M.get_key_value("a"), Some((&"a", &1)));
             /// assert_eq!(M.get_key_value(&String::from("b")), Some((&"b", &2)));
@@ -273,7 +295,7 @@ macro_rules! map_methods {
 
             /// The value stored for `key`, if any.
             ///
-            #[doc = example!()]
+            #[doc = $fence!()]
             #[doc = $example]
             /// assert_eq!(M.get("a"), Some(&1));
             /// assert_eq!(M.get("ab"), None);
@@ -289,7 +311,7 @@ macro_rules! map_methods {
 
             /// The stored key equal to `key`, if any.
             ///
-            #[doc = alloc_example!()]
+            #[doc = $alloc_fence!()]
             #[doc = $example]
             /// let stored: Option<&'static &str> = M.get_key(&String::from("b"));
             /// assert_eq!(stored, Some(&"b"));
@@ -305,7 +327,7 @@ macro_rules! map_methods {
 
             /// Whether the map has an entry for `key`.
             ///
-            #[doc = example!()]
+            #[doc = $fence!()]
             #[doc = $example]
             /// assert!(M.contains_key("a"));
             /// assert!(!M.contains_key(""));
@@ -321,7 +343,7 @@ macro_rules! map_methods {
 
             #[doc = concat!("The entries in ", $order, ", as `(&key, &value)` pairs.")]
             ///
-            #[doc = example!()]
+            #[doc = $fence!()]
             #[doc = $example]
             /// let mut all: Vec<_> = M.iter().collect();
             /// all.sort();
@@ -335,7 +357,7 @@ macro_rules! map_methods {
 
             #[doc = concat!("The same iterator as [`iter`](", stringify!($map), "::iter).")]
             ///
-            #[doc = example!()]
+            #[doc = $fence!()]
             #[doc = $example]
             /// assert!(M.entries().eq(M.iter()));
             /// ```
@@ -345,7 +367,7 @@ macro_rules! map_methods {
 
             #[doc = concat!("The keys in ", $order, ".")]
             ///
-            #[doc = example!()]
+            #[doc = $fence!()]
             #[doc = $example]
             /// assert!(M.keys().eq(M.iter().map(|(k, _)| k)));
             /// ```
@@ -357,7 +379,7 @@ macro_rules! map_methods {
 
             #[doc = concat!("The values in ", $order, ".")]
             ///
-            #[doc = example!()]
+            #[doc = $fence!()]
             #[doc = $example]
             /// assert_eq!(M.values().sum::<i32>(), 3);
             /// ```
@@ -390,7 +412,7 @@ macro_rules! map_methods {
         ///
         /// When the map has no entry for `key`.
         ///
-        #[doc = example!(should_panic)]
+        #[doc = $fence!(should_panic)]
         #[doc = $example]
         /// assert_eq!(M["a"], 1);
         /// let _ = M["c"]; // panics: key not found
@@ -409,7 +431,7 @@ macro_rules! map_methods {
 
         #[doc = concat!("Iterates over the entries in ", $order, ".")]
         ///
-        #[doc = example!()]
+        #[doc = $fence!()]
         #[doc = $example]
         /// let mut total = 0;
         /// for (_, v) in &M {
@@ -449,6 +471,8 @@ macro_rules! map_methods {
 
 map_methods!(
     Map,
+    example,
+    alloc_example,
     "zil_map",
     "slot order",
     r#"static M: zil::Map<&str, i32> = zil::zil_map! { "a" => 1, "b" => 2 };"#,
@@ -457,22 +481,25 @@ map_methods!(
 
 map_methods!(
     OrderedMap,
+    example,
+    alloc_example,
     "zil_ordered_map",
     "input order",
     r#"static M: zil::OrderedMap<&str, i32> = zil::zil_ordered_map! { "a" => 1, "b" => 2 };"#,
     "key not found in zil::OrderedMap"
 );
 
-/// The equality of two maps of either type, written once for each pair.
+/// The equality of two maps of any two zil map types, written once for
+/// each pair; `$fence` opens the doc example (see `map_methods!`).
 macro_rules! map_eq {
-    ($($left:ident == $right:ident),*) => {$(
+    ($fence:ident; $($left:ident == $right:ident),*) => {$(
         /// Map equality: the same number of entries, and for each entry of
         /// one an equal key with an equal value in the other. The order of
         /// the entries does not count, for an `OrderedMap` as for a `Map`
         /// (as with `indexmap`'s `IndexMap`): compare the `iter()`s to take
         /// it into account.
         ///
-        #[doc = example!()]
+        #[doc = $fence!()]
         /// static A: zil::OrderedMap<&str, u8> = zil::zil_ordered_map! { "x" => 1, "y" => 2 };
         /// static B: zil::OrderedMap<&str, u8> = zil::zil_ordered_map! { "y" => 2, "x" => 1 };
         /// static C: zil::Map<&str, u8> = zil::zil_map! { "x" => 1, "y" => 3 };
@@ -497,11 +524,15 @@ macro_rules! map_eq {
 }
 
 map_eq!(
+    example;
     Map == Map,
     Map == OrderedMap,
     OrderedMap == Map,
     OrderedMap == OrderedMap
 );
+
+// For the fast tables' types too (crate::fast).
+pub(crate) use {map_eq, map_methods};
 
 /// The entries of a [`Map`] or [`OrderedMap`] as `(&key, &value)` pairs, in
 /// the map's order; from `iter()`.

@@ -47,7 +47,7 @@ pub struct OrderedSet<K: 'static> {
 /// other operand: either of the two, so that a `Set` and an `OrderedSet`
 /// of the same key type combine as freely as two sets of one type.
 ///
-/// The trait is sealed: only `Set<K>` and `OrderedSet<K>` implement it.
+/// The trait is sealed: only zil's sets implement it.
 ///
 #[doc = example!()]
 /// static RGB: zil::Set<&str> = zil::zil_set! { "red", "green", "blue" };
@@ -72,18 +72,30 @@ mod sealed {
     pub trait Sealed {}
     impl<K: 'static> Sealed for super::Set<K> {}
     impl<K: 'static> Sealed for super::OrderedSet<K> {}
+    impl<K: 'static> Sealed for crate::fast::FastSet<K> {}
+    impl<K: 'static> Sealed for crate::fast::FastOrderedSet<K> {}
 }
 
-/// The methods that `Set` and `OrderedSet` share, written once; `$builder`
-/// is the macro that builds the type, `$order` names the iteration order in
-/// the docs and `$example` is a doctest preamble that declares the set `S`
-/// holding "a" and "b" and the set `T` holding "b" and "c".
+/// The methods that every zil set shares (`Set`, `OrderedSet` and the fast
+/// tables' `FastSet` and `FastOrderedSet`), written once; `$fence` and
+/// `$alloc_fence` name the macros that open a doc example (as for
+/// `map_methods!`), `$builder` is the macro that builds the type, `$order`
+/// names the iteration order in the docs and `$example` is a doctest
+/// preamble that declares the set `S` holding "a" and "b" and the set `T`
+/// holding "b" and "c".
 macro_rules! set_methods {
-    ($set:ident, $builder:literal, $order:literal, $example:literal) => {
+    (
+        $set:ident,
+        $fence:ident,
+        $alloc_fence:ident,
+        $builder:literal,
+        $order:literal,
+        $example:literal
+    ) => {
         impl<K: 'static> $set<K> {
             /// The number of elements.
             ///
-            #[doc = example!()]
+            #[doc = $fence!()]
             #[doc = $example]
             /// assert_eq!(S.len(), 2);
             /// ```
@@ -93,7 +105,7 @@ macro_rules! set_methods {
 
             /// Whether the set has no elements.
             ///
-            #[doc = example!()]
+            #[doc = $fence!()]
             #[doc = $example]
             /// assert!(!S.is_empty());
             #[doc = concat!("static EMPTY: zil::", stringify!($set), "<u8> = zil::", $builder, "! {};")]
@@ -105,7 +117,7 @@ macro_rules! set_methods {
 
             /// Whether `key` is an element.
             ///
-            #[doc = alloc_example!()]
+            #[doc = $alloc_fence!()]
             #[doc = $example]
             /// assert!(S.contains("b"));
             /// assert!(S.contains(&String::from("a")));
@@ -122,7 +134,7 @@ macro_rules! set_methods {
 
             /// The stored element equal to `key`, if any.
             ///
-            #[doc = alloc_example!()]
+            #[doc = $alloc_fence!()]
             #[doc = $example]
             /// let stored: Option<&'static &str> = S.get(&String::from("a"));
             /// assert_eq!(stored, Some(&"a"));
@@ -139,14 +151,14 @@ macro_rules! set_methods {
 
             #[doc = concat!("The elements in ", $order, ".")]
             ///
-            #[doc = example!()]
+            #[doc = $fence!()]
             #[doc = $example]
             /// let mut all: Vec<&str> = S.iter().copied().collect();
             /// all.sort();
             /// assert_eq!(all, ["a", "b"]);
             /// ```
-            pub fn iter(&self) -> Iter<'static, K> {
-                Iter {
+            pub fn iter(&self) -> crate::set::Iter<'static, K> {
+                crate::set::Iter {
                     inner: self.map.entries.iter(),
                 }
             }
@@ -155,7 +167,7 @@ macro_rules! set_methods {
             /// are not in `self`, in `other`'s order: each element of either
             /// set once.
             ///
-            #[doc = example!()]
+            #[doc = $fence!()]
             #[doc = $example]
             /// let mut all: Vec<&str> = S.union(&T).copied().collect();
             /// all.sort();
@@ -176,7 +188,7 @@ macro_rules! set_methods {
 
             #[doc = concat!("The elements of `self` that are also in `other`, in ", $order, ".")]
             ///
-            #[doc = example!()]
+            #[doc = $fence!()]
             #[doc = $example]
             /// assert_eq!(S.intersection(&T).collect::<Vec<_>>(), [&"b"]);
             /// ```
@@ -192,7 +204,7 @@ macro_rules! set_methods {
 
             #[doc = concat!("The elements of `self` that are not in `other`, in ", $order, ".")]
             ///
-            #[doc = example!()]
+            #[doc = $fence!()]
             #[doc = $example]
             /// assert_eq!(S.difference(&T).collect::<Vec<_>>(), [&"a"]);
             /// assert_eq!(T.difference(&S).collect::<Vec<_>>(), [&"c"]);
@@ -210,7 +222,7 @@ macro_rules! set_methods {
             /// The elements that are in exactly one of the two sets: those of
             #[doc = concat!("`self` in ", $order, ", then those of `other` in its order.")]
             ///
-            #[doc = example!()]
+            #[doc = $fence!()]
             #[doc = $example]
             /// let mut odd: Vec<&str> = S.symmetric_difference(&T).copied().collect();
             /// odd.sort();
@@ -234,7 +246,7 @@ macro_rules! set_methods {
 
             /// Whether the two sets have no element in common.
             ///
-            #[doc = example!()]
+            #[doc = $fence!()]
             #[doc = $example]
             /// assert!(!S.is_disjoint(&T));
             /// assert!(S.is_disjoint(&zil::zil_set! { "c", "d" }));
@@ -248,7 +260,7 @@ macro_rules! set_methods {
 
             /// Whether every element of `self` is in `other`.
             ///
-            #[doc = example!()]
+            #[doc = $fence!()]
             #[doc = $example]
             /// assert!(S.is_subset(&S));
             /// assert!(!S.is_subset(&T));
@@ -263,7 +275,7 @@ macro_rules! set_methods {
 
             /// Whether every element of `other` is in `self`.
             ///
-            #[doc = example!()]
+            #[doc = $fence!()]
             #[doc = $example]
             /// assert!(S.is_superset(&S));
             /// assert!(!S.is_superset(&T));
@@ -285,7 +297,7 @@ macro_rules! set_methods {
                 self.map.contains_key(key)
             }
 
-            fn __iter(&self) -> Iter<'static, K> {
+            fn __iter(&self) -> crate::set::Iter<'static, K> {
                 self.iter()
             }
         }
@@ -307,7 +319,7 @@ macro_rules! set_methods {
 
         #[doc = concat!("Iterates over the elements in ", $order, ".")]
         ///
-        #[doc = example!()]
+        #[doc = $fence!()]
         #[doc = $example]
         /// let mut n = 0;
         /// for _ in &S {
@@ -317,9 +329,9 @@ macro_rules! set_methods {
         /// ```
         impl<'a, K: 'static> IntoIterator for &'a $set<K> {
             type Item = &'a K;
-            type IntoIter = Iter<'a, K>;
+            type IntoIter = crate::set::Iter<'a, K>;
 
-            fn into_iter(self) -> Iter<'a, K> {
+            fn into_iter(self) -> crate::set::Iter<'a, K> {
                 self.iter()
             }
         }
@@ -328,7 +340,7 @@ macro_rules! set_methods {
         /// `OrderedSet` too, as with `indexmap`'s `IndexSet`); a `Set` and
         /// an `OrderedSet` compare the same way.
         ///
-        #[doc = example!()]
+        #[doc = $fence!()]
         #[doc = $example]
         #[doc = concat!("assert_eq!(S, zil::", $builder, "! { \"b\", \"a\" });")]
         /// assert_ne!(S, T);
@@ -356,8 +368,13 @@ macro_rules! set_methods {
     };
 }
 
+// For the fast tables' types too (crate::fast).
+pub(crate) use set_methods;
+
 set_methods!(
     Set,
+    example,
+    alloc_example,
     "zil_set",
     "slot order",
     r#"static S: zil::Set<&str> = zil::zil_set! { "a", "b" };
@@ -366,6 +383,8 @@ static T: zil::Set<&str> = zil::zil_set! { "b", "c" };"#
 
 set_methods!(
     OrderedSet,
+    example,
+    alloc_example,
     "zil_ordered_set",
     "input order",
     r#"static S: zil::OrderedSet<&str> = zil::zil_ordered_set! { "a", "b" };
@@ -425,24 +444,24 @@ entry_iterator!(Iter<K>, &'a K, |(k, _): &'a (K, ())| k);
 /// order; from [`Set::difference`] and [`OrderedSet::difference`]. `S` is
 /// the type of the other set.
 pub struct Difference<K: 'static, S> {
-    iter: Iter<'static, K>,
-    other: S,
+    pub(crate) iter: Iter<'static, K>,
+    pub(crate) other: S,
 }
 
 /// The elements of one set that are also in another, in the first set's
 /// order; from [`Set::intersection`] and [`OrderedSet::intersection`]. `S`
 /// is the type of the other set.
 pub struct Intersection<K: 'static, S> {
-    iter: Iter<'static, K>,
-    other: S,
+    pub(crate) iter: Iter<'static, K>,
+    pub(crate) other: S,
 }
 
 /// Every element of two sets once: those of the first, then those of the
 /// second that the first lacks; from [`Set::union`] and
 /// [`OrderedSet::union`]. `S` is the type of the first set.
 pub struct Union<K: 'static, S> {
-    first: Iter<'static, K>,
-    rest: Difference<K, S>,
+    pub(crate) first: Iter<'static, K>,
+    pub(crate) rest: Difference<K, S>,
 }
 
 /// The elements in exactly one of two sets: those of the first that the
@@ -450,8 +469,8 @@ pub struct Union<K: 'static, S> {
 /// [`Set::symmetric_difference`] and [`OrderedSet::symmetric_difference`].
 /// `S` is the type of the second set and `T` of the first.
 pub struct SymmetricDifference<K: 'static, S, T> {
-    first: Difference<K, S>,
-    second: Difference<K, T>,
+    pub(crate) first: Difference<K, S>,
+    pub(crate) second: Difference<K, T>,
 }
 
 impl<K, S> Iterator for Difference<K, S>
