@@ -26,8 +26,10 @@
 use core::fmt;
 use core::ops::Index;
 
-use crate::map::{map_eq, map_methods, Iter, Keys, Values};
-use crate::set::{set_methods, AnySet, Difference, Intersection, SymmetricDifference, Union};
+use crate::map::{map_eq, map_methods, ordered_map_methods, Iter, Keys, Values};
+use crate::set::{
+    ordered_set_methods, set_methods, AnySet, Difference, Intersection, SymmetricDifference, Union,
+};
 use crate::{Map, OrderedMap, ZilBorrow, ZilHash};
 
 const PILOT_MUL: u64 = 0x9E37_79B9_7F4A_7C15;
@@ -104,26 +106,6 @@ impl<K: 'static, V: 'static> FastOrderedMap<K, V> {
         let (k, _) = self.entries.get(index)?;
         k.zil_eq(probe).then_some(index)
     }
-
-    /// The position in input order of the entry for `key`, if any.
-    #[inline(always)]
-    pub fn get_index_of<Q>(&self, key: &Q) -> Option<usize>
-    where
-        Q: ZilHash + ?Sized,
-        K: ZilBorrow<Q>,
-    {
-        self.position(key)
-    }
-
-    /// The entry at position `index` in input order, if there is one.
-    pub const fn get_index(&self, index: usize) -> Option<(&'static K, &'static V)> {
-        let entries: &'static [(K, V)] = self.entries;
-        if index >= entries.len() {
-            return None;
-        }
-        let (k, v) = &entries[index];
-        Some((k, v))
-    }
 }
 
 // The fast tables' docs can show no example that runs: the macros do not
@@ -153,6 +135,8 @@ map_methods!(
     r#"static M: zil::fast::FastOrderedMap<&str, i32> = /* "a" => 1, "b" => 2 */;"#,
     "key not found in zil::fast::FastOrderedMap"
 );
+
+ordered_map_methods!(FastOrderedMap, ignored_example);
 
 // Equal to every other zil map with the same entries, in any order.
 map_eq!(
@@ -185,26 +169,6 @@ pub struct FastOrderedSet<K: 'static> {
     pub map: FastOrderedMap<K, ()>,
 }
 
-impl<K: 'static> FastOrderedSet<K> {
-    /// The position in input order of the element equal to `key`, if any.
-    #[inline(always)]
-    pub fn get_index_of<Q>(&self, key: &Q) -> Option<usize>
-    where
-        Q: ZilHash + ?Sized,
-        K: ZilBorrow<Q>,
-    {
-        self.map.get_index_of(key)
-    }
-
-    /// The element at position `index` in input order, if there is one.
-    pub const fn get_index(&self, index: usize) -> Option<&'static K> {
-        match self.map.get_index(index) {
-            Some((k, _)) => Some(k),
-            None => None,
-        }
-    }
-}
-
 set_methods!(
     FastSet,
     ignored_example,
@@ -214,6 +178,8 @@ set_methods!(
     r#"static S: zil::fast::FastSet<&str> = /* "a", "b" */;
 static T: zil::fast::FastSet<&str> = /* "b", "c" */;"#
 );
+
+ordered_set_methods!(FastOrderedSet, ignored_example);
 
 set_methods!(
     FastOrderedSet,

@@ -137,42 +137,53 @@ impl<K: 'static, V: 'static> OrderedMap<K, V> {
         let (k, _) = self.entries.get(index)?;
         k.zil_eq(probe).then_some(index)
     }
-
-    /// The position in input order of the entry for `key`, if any.
-    ///
-    #[doc = example!()]
-    /// static M: zil::OrderedMap<&str, i32> = zil::zil_ordered_map! { "a" => 1, "b" => 2 };
-    /// assert_eq!(M.get_index_of("a"), Some(0));
-    /// assert_eq!(M.get_index_of("b"), Some(1));
-    /// assert_eq!(M.get_index_of("c"), None);
-    /// ```
-    #[inline(always)]
-    pub fn get_index_of<Q>(&self, key: &Q) -> Option<usize>
-    where
-        Q: ZilHash + ?Sized,
-        K: ZilBorrow<Q>,
-    {
-        self.position(key)
-    }
-
-    /// The entry at position `index` in input order, if there is one.
-    ///
-    #[doc = example!()]
-    /// const M: zil::OrderedMap<&str, i32> = zil::zil_ordered_map! { "a" => 1, "b" => 2 };
-    /// assert_eq!(M.get_index(1), Some((&"b", &2)));
-    /// assert_eq!(M.get_index(2), None);
-    /// const FIRST: Option<(&&str, &i32)> = M.get_index(0);
-    /// assert_eq!(FIRST, Some((&"a", &1)));
-    /// ```
-    pub const fn get_index(&self, index: usize) -> Option<(&'static K, &'static V)> {
-        let entries: &'static [(K, V)] = self.entries;
-        if index >= entries.len() {
-            return None;
-        }
-        let (k, v) = &entries[index];
-        Some((k, v))
-    }
 }
+
+/// The methods that the ordered maps (`OrderedMap` and the fast tables'
+/// `FastOrderedMap`) share, over the type's `position`; `$fence` opens the
+/// doc examples (see `map_methods!`).
+macro_rules! ordered_map_methods {
+    ($map:ident, $fence:ident) => {
+        impl<K: 'static, V: 'static> $map<K, V> {
+            /// The position in input order of the entry for `key`, if any.
+            ///
+            #[doc = $fence!()]
+            /// static M: zil::OrderedMap<&str, i32> = zil::zil_ordered_map! { "a" => 1, "b" => 2 };
+            /// assert_eq!(M.get_index_of("a"), Some(0));
+            /// assert_eq!(M.get_index_of("b"), Some(1));
+            /// assert_eq!(M.get_index_of("c"), None);
+            /// ```
+            #[inline(always)]
+            pub fn get_index_of<Q>(&self, key: &Q) -> Option<usize>
+            where
+                Q: ZilHash + ?Sized,
+                K: ZilBorrow<Q>,
+            {
+                self.position(key)
+            }
+
+            /// The entry at position `index` in input order, if there is one.
+            ///
+            #[doc = $fence!()]
+            /// const M: zil::OrderedMap<&str, i32> = zil::zil_ordered_map! { "a" => 1, "b" => 2 };
+            /// assert_eq!(M.get_index(1), Some((&"b", &2)));
+            /// assert_eq!(M.get_index(2), None);
+            /// const FIRST: Option<(&&str, &i32)> = M.get_index(0);
+            /// assert_eq!(FIRST, Some((&"a", &1)));
+            /// ```
+            pub const fn get_index(&self, index: usize) -> Option<(&'static K, &'static V)> {
+                let entries: &'static [(K, V)] = self.entries;
+                if index >= entries.len() {
+                    return None;
+                }
+                let (k, v) = &entries[index];
+                Some((k, v))
+            }
+        }
+    };
+}
+
+ordered_map_methods!(OrderedMap, example);
 
 /// The lookup of `Map` and `OrderedMap`, over the type's
 /// `hashed_position`, and the two paths it picks from, for tests.
@@ -532,7 +543,7 @@ map_eq!(
 );
 
 // For the fast tables' types too (crate::fast).
-pub(crate) use {map_eq, map_methods};
+pub(crate) use {map_eq, map_methods, ordered_map_methods};
 
 /// The entries of a [`Map`] or [`OrderedMap`] as `(&key, &value)` pairs, in
 /// the map's order; from `iter()`.

@@ -391,37 +391,49 @@ set_methods!(
 static T: zil::OrderedSet<&str> = zil::zil_ordered_set! { "b", "c" };"#
 );
 
-impl<K: 'static> OrderedSet<K> {
-    /// The position in input order of the element `key`, if it is one.
-    ///
-    #[doc = example!()]
-    /// static S: zil::OrderedSet<u8> = zil::zil_ordered_set! { 7u8, 3u8 };
-    /// assert_eq!(S.get_index_of(&3), Some(1));
-    /// assert_eq!(S.get_index_of(&8), None);
-    /// ```
-    #[inline(always)]
-    pub fn get_index_of<Q>(&self, key: &Q) -> Option<usize>
-    where
-        Q: ZilHash + ?Sized,
-        K: ZilBorrow<Q>,
-    {
-        self.map.get_index_of(key)
-    }
+/// The methods that the ordered sets (`OrderedSet` and the fast tables'
+/// `FastOrderedSet`) share; `$fence` opens the doc examples (see
+/// `map_methods!`).
+macro_rules! ordered_set_methods {
+    ($set:ident, $fence:ident) => {
+        impl<K: 'static> $set<K> {
+            /// The position in input order of the element `key`, if it is one.
+            ///
+            #[doc = $fence!()]
+            /// static S: zil::OrderedSet<u8> = zil::zil_ordered_set! { 7u8, 3u8 };
+            /// assert_eq!(S.get_index_of(&3), Some(1));
+            /// assert_eq!(S.get_index_of(&8), None);
+            /// ```
+            #[inline(always)]
+            pub fn get_index_of<Q>(&self, key: &Q) -> Option<usize>
+            where
+                Q: ZilHash + ?Sized,
+                K: ZilBorrow<Q>,
+            {
+                self.map.get_index_of(key)
+            }
 
-    /// The element at position `index` in input order, if there is one.
-    ///
-    #[doc = example!()]
-    /// static S: zil::OrderedSet<&str> = zil::zil_ordered_set! { "a", "b" };
-    /// assert_eq!(S.get_index(0), Some(&"a"));
-    /// assert_eq!(S.get_index(2), None);
-    /// ```
-    pub const fn get_index(&self, index: usize) -> Option<&'static K> {
-        match self.map.get_index(index) {
-            Some((k, _)) => Some(k),
-            None => None,
+            /// The element at position `index` in input order, if there is one.
+            ///
+            #[doc = $fence!()]
+            /// static S: zil::OrderedSet<&str> = zil::zil_ordered_set! { "a", "b" };
+            /// assert_eq!(S.get_index(0), Some(&"a"));
+            /// assert_eq!(S.get_index(2), None);
+            /// ```
+            pub const fn get_index(&self, index: usize) -> Option<&'static K> {
+                match self.map.get_index(index) {
+                    Some((k, _)) => Some(k),
+                    None => None,
+                }
+            }
         }
-    }
+    };
 }
+
+ordered_set_methods!(OrderedSet, example);
+
+// For the fast tables' types too (crate::fast).
+pub(crate) use ordered_set_methods;
 
 /// The elements of a [`Set`] or [`OrderedSet`], in the set's order; from
 /// `iter()`.
