@@ -1,7 +1,9 @@
 //! Equality and the set algebra, on structures built by the macros and
 //! checked against std's collections.
 
-use std::collections::BTreeSet;
+#[path = "support/set_algebra.rs"]
+#[macro_use]
+mod set_algebra;
 
 use zil::{zil_map, zil_ordered_map, zil_ordered_set, zil_set};
 use zil::{Map, OrderedMap, OrderedSet, Set};
@@ -91,65 +93,8 @@ static O_LETTERS: OrderedSet<&str> = zil_ordered_set! {
     "b", "a",
 };
 
-/// Either kind of set, for one table of cases over both.
-#[derive(Clone, Copy, Debug)]
-enum Any {
-    Set(&'static Set<&'static str>),
-    Ordered(&'static OrderedSet<&'static str>),
-}
-
-fn std_set(set: Any) -> BTreeSet<&'static str> {
-    match set {
-        Any::Set(s) => s.iter().copied().collect(),
-        Any::Ordered(s) => s.iter().copied().collect(),
-    }
-}
-
-/// The five operations of `l` with `r`, as vectors in iteration order, and
-/// the three relations.
-fn algebra(l: Any, r: Any) -> ([Vec<&'static str>; 4], [bool; 4]) {
-    macro_rules! ops {
-        ($l:expr, $r:expr) => {{
-            let (l, r) = ($l, $r);
-            let ops: [Vec<&'static str>; 4] = [
-                l.union(r).copied().collect(),
-                l.intersection(r).copied().collect(),
-                l.difference(r).copied().collect(),
-                l.symmetric_difference(r).copied().collect(),
-            ];
-            // Every iterator's size hint holds its length.
-            let lens = [
-                (l.union(r).size_hint(), ops[0].len()),
-                (l.intersection(r).size_hint(), ops[1].len()),
-                (l.difference(r).size_hint(), ops[2].len()),
-                (l.symmetric_difference(r).size_hint(), ops[3].len()),
-            ];
-            for ((lo, hi), len) in lens {
-                assert!(
-                    lo <= len && hi.map_or(true, |hi| len <= hi),
-                    "{lo} {hi:?} {len}"
-                );
-            }
-            (
-                ops,
-                [l.is_disjoint(r), l.is_subset(r), l.is_superset(r), *l == *r],
-            )
-        }};
-    }
-    match (l, r) {
-        (Any::Set(l), Any::Set(r)) => ops!(l, r),
-        (Any::Set(l), Any::Ordered(r)) => ops!(l, r),
-        (Any::Ordered(l), Any::Set(r)) => ops!(l, r),
-        (Any::Ordered(l), Any::Ordered(r)) => ops!(l, r),
-    }
-}
-
-fn order(set: Any) -> Vec<&'static str> {
-    match set {
-        Any::Set(s) => s.iter().copied().collect(),
-        Any::Ordered(s) => s.iter().copied().collect(),
-    }
-}
+// Either kind of set, for one table of cases over both.
+any_set!(Set(Set<&'static str>), Ordered(OrderedSet<&'static str>));
 
 #[test]
 fn set_algebra_agrees_with_std_for_every_pair_of_sets() {
@@ -164,69 +109,7 @@ fn set_algebra_agrees_with_std_for_every_pair_of_sets() {
         Any::Ordered(&O_EMPTY_SET),
         Any::Ordered(&O_LETTERS),
     ];
-    for l in sets {
-        for r in sets {
-            let (a, b) = (std_set(l), std_set(r));
-            let ([union, intersection, difference, symmetric], relations) = algebra(l, r);
-            // Each element once, and the elements std computes.
-            for (name, got, expected) in [
-                (
-                    "union",
-                    &union,
-                    a.union(&b).copied().collect::<BTreeSet<_>>(),
-                ),
-                (
-                    "intersection",
-                    &intersection,
-                    a.intersection(&b).copied().collect(),
-                ),
-                (
-                    "difference",
-                    &difference,
-                    a.difference(&b).copied().collect(),
-                ),
-                (
-                    "symmetric",
-                    &symmetric,
-                    a.symmetric_difference(&b).copied().collect(),
-                ),
-            ] {
-                assert_eq!(
-                    got.len(),
-                    expected.len(),
-                    "{name} of {l:?} and {r:?}: {got:?}"
-                );
-                assert_eq!(
-                    got.iter().copied().collect::<BTreeSet<_>>(),
-                    expected,
-                    "{name} of {l:?} and {r:?}"
-                );
-            }
-            assert_eq!(
-                relations,
-                [
-                    a.is_disjoint(&b),
-                    a.is_subset(&b),
-                    a.is_superset(&b),
-                    a == b
-                ],
-                "relations of {l:?} and {r:?}"
-            );
-            // The order: `self`'s elements in its order, then `other`'s.
-            let (lo, ro) = (order(l), order(r));
-            let mut expected_union = lo.clone();
-            expected_union.extend(ro.iter().filter(|k| !a.contains(*k)));
-            assert_eq!(union, expected_union, "union order of {l:?} and {r:?}");
-            let in_l_order = |keep: &dyn Fn(&&str) -> bool| -> Vec<&str> {
-                lo.iter().copied().filter(|k| keep(k)).collect()
-            };
-            assert_eq!(intersection, in_l_order(&|k| b.contains(k)));
-            assert_eq!(difference, in_l_order(&|k| !b.contains(k)));
-            let mut expected_symmetric = in_l_order(&|k| !b.contains(k));
-            expected_symmetric.extend(ro.iter().filter(|k| !a.contains(*k)));
-            assert_eq!(symmetric, expected_symmetric);
-        }
-    }
+    set_algebra::check_every_pair(&sets, Any::order, algebra);
 }
 
 #[test]
