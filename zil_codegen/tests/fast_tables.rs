@@ -6,8 +6,8 @@
 use std::fmt::Debug;
 use std::hash::Hasher;
 
-use zil::fast::{FastMap, FastOrderedMap, FastOrderedSet};
-use zil::{Map, OrderedMap, ZilBorrow, ZilHash};
+use zil::fast::{FastMap, FastOrderedMap, FastOrderedSet, FastSet};
+use zil::{Map, OrderedMap, OrderedSet, Set, ZilBorrow, ZilHash};
 use zil_codegen::test_states::{fast_hash_state, hash_state};
 
 #[path = "../../zil/tests/support/splitmix.rs"]
@@ -199,4 +199,152 @@ fn fast_and_contract_tables_answer_alike() {
     // Every key of the smallest kinds.
     tables_agree(&mut rng, 2, 0, |r| r.below(2) == 0, |k| k);
     tables_agree(&mut rng, 200, 56, |r| r.next() as u8, |k| k);
+}
+
+/// The fast sets over `keys`, unordered and ordered, leaked.
+fn fast_sets(
+    keys: &[&'static str],
+) -> (
+    &'static FastSet<&'static str>,
+    &'static FastOrderedSet<&'static str>,
+) {
+    let t = tables(keys);
+    let unit =
+        |entries: &[(&'static str, usize)]| leak(entries.iter().map(|&(k, _)| (k, ())).collect());
+    let set = FastSet {
+        map: FastMap {
+            seed: t.fast.seed,
+            pilots: t.fast.pilots,
+            entries: unit(t.fast.entries),
+        },
+    };
+    let ordered = FastOrderedSet {
+        map: FastOrderedMap {
+            seed: t.fast_ordered.seed,
+            pilots: t.fast_ordered.pilots,
+            idxs: t.fast_ordered.idxs,
+            entries: unit(t.fast_ordered.entries),
+        },
+    };
+    (Box::leak(Box::new(set)), Box::leak(Box::new(ordered)))
+}
+
+#[path = "../../zil/tests/support/set_algebra.rs"]
+#[macro_use]
+mod set_algebra;
+
+any_set!(
+    Set(Set<&'static str>),
+    Ordered(OrderedSet<&'static str>),
+    Fast(FastSet<&'static str>),
+    FastOrdered(FastOrderedSet<&'static str>),
+);
+
+static S_AB: Set<&str> = zil::zil_set! { "a", "b" };
+static O_EDCBA: OrderedSet<&str> = zil::zil_ordered_set! { "e", "d", "c", "b", "a" };
+
+/// The set algebra between fast and contract sets, unordered and ordered,
+/// over small and hashed (more than 16 elements) tables.
+#[test]
+fn set_algebra_agrees_with_std_for_every_pair_of_fast_and_contract_sets() {
+    let letters: Vec<&'static str> = ('a'..='t')
+        .rev()
+        .map(|c| &*Box::leak(c.to_string().into_boxed_str()))
+        .collect();
+    let mut sets = vec![Any::Set(&S_AB), Any::Ordered(&O_EDCBA)];
+    // With two sets that differ from {a, b, c, d} in the first and in the
+    // last element, so that a relation that skips one element is caught.
+    let lists: [&[&'static str]; 8] = [
+        &["b", "a"],
+        &["a", "b", "c", "d"],
+        &["c", "d", "e"],
+        &[],
+        &["d", "c"],
+        &letters,
+        &["e", "b", "c", "d"],
+        &["a", "b", "c", "e"],
+    ];
+    for keys in lists {
+        let (set, ordered) = fast_sets(keys);
+        sets.push(Any::Fast(set));
+        sets.push(Any::FastOrdered(ordered));
+    }
+    set_algebra::check_every_pair(&sets, Any::order, algebra);
+}
+
+/// Whether each of the four maps of `l` is `op` to each of `r`'s, both
+/// ways round.
+macro_rules! all_pairs {
+    ($l:expr, $op:tt, $r:expr, $why:expr) => {{
+        let (l, r) = (&$l, &$r);
+        all_pairs!(@each l r $op $why, [fast, contract, fast_ordered, contract_ordered]);
+    }};
+    (@each $l:ident $r:ident $op:tt $why:expr, $fields:tt) => {
+        all_pairs!(@with $l $r $op $why, fast, $fields);
+        all_pairs!(@with $l $r $op $why, contract, $fields);
+        all_pairs!(@with $l $r $op $why, fast_ordered, $fields);
+        all_pairs!(@with $l $r $op $why, contract_ordered, $fields);
+    };
+    (@with $l:ident $r:ident $op:tt $why:expr, $left:ident, [$($right:ident),*]) => {$(
+        assert!($l.$left $op $r.$right, "{} {} {}: {}", stringify!($left), stringify!($op), stringify!($right), $why);
+        assert!($r.$right $op $l.$left, "{} {} {}: {}", stringify!($right), stringify!($op), stringify!($left), $why);
+    )*};
+}
+
+/// `t` with `f` applied to the entries of each of its maps, in place.
+fn with_entries<F>(t: &Tables<&'static str>, f: F) -> Tables<&'static str>
+where
+    F: Fn(&[(&'static str, usize)]) -> Vec<(&'static str, usize)>,
+{
+    Tables {
+        fast: FastMap {
+            entries: leak(f(t.fast.entries)),
+            ..t.fast
+        },
+        contract: Map {
+            entries: leak(f(t.contract.entries)),
+            ..t.contract
+        },
+        fast_ordered: FastOrderedMap {
+            entries: leak(f(t.fast_ordered.entries)),
+            ..t.fast_ordered
+        },
+        contract_ordered: OrderedMap {
+            entries: leak(f(t.contract_ordered.entries)),
+            ..t.contract_ordered
+        },
+    }
+}
+
+/// Maps of any two types are equal when they hold the same entries, in any
+/// order, and unequal when one value or one key differs or one entry is
+/// missing: fast or contract, unordered or ordered, small or hashed.
+#[test]
+fn fast_and_contract_maps_are_equal_when_their_entries_are() {
+    for n in [1, 3, 40] {
+        let keys: Vec<&'static str> = (0..n)
+            .map(|i| &*Box::leak(format!("k{i}").into_boxed_str()))
+            .collect();
+        let t = tables(&keys);
+        all_pairs!(t, ==, t, "itself");
+        // The keys reversed, each with the value it has in `t`.
+        let reversed: Vec<&'static str> = keys.iter().rev().copied().collect();
+        let r = with_entries(&tables(&reversed), |e| {
+            e.iter().map(|&(k, i)| (k, n - 1 - i)).collect()
+        });
+        assert!(n == 1 || r.fast_ordered.iter().ne(t.fast_ordered.iter()));
+        all_pairs!(t, ==, r, "reversed");
+        for i in 0..n {
+            let bumped = with_entries(&t, |e| {
+                e.iter()
+                    .map(|&(k, v)| (k, v + usize::from(v == i)))
+                    .collect()
+            });
+            all_pairs!(t, !=, bumped, format!("value {i} differs"));
+            let mut other = keys.clone();
+            other[i] = "other";
+            all_pairs!(t, !=, tables(&other), format!("key {i} differs"));
+        }
+        all_pairs!(t, !=, tables(&keys[..n - 1]), "one fewer");
+    }
 }
