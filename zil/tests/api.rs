@@ -87,6 +87,10 @@ static O_BA: OrderedSet<&str> = zil_ordered_set! { "b", "a" };
 static O_CD: OrderedSet<&str> = zil_ordered_set! { "d", "c" };
 static O_EDCBA: OrderedSet<&str> = zil_ordered_set! { "e", "d", "c", "b", "a" };
 static O_EMPTY_SET: OrderedSet<&str> = zil_ordered_set! {};
+// {a, b, c, d} with the first and with the last element other, so that a
+// relation that skips one element is caught.
+static O_EBCD: OrderedSet<&str> = zil_ordered_set! { "e", "b", "c", "d" };
+static O_ABCE: OrderedSet<&str> = zil_ordered_set! { "a", "b", "c", "e" };
 // 20 elements, so that membership tests hash.
 static O_LETTERS: OrderedSet<&str> = zil_ordered_set! {
     "t", "s", "r", "q", "p", "o", "n", "m", "l", "k", "j", "i", "h", "g", "f", "e", "d", "c",
@@ -108,6 +112,8 @@ fn set_algebra_agrees_with_std_for_every_pair_of_sets() {
         Any::Ordered(&O_EDCBA),
         Any::Ordered(&O_EMPTY_SET),
         Any::Ordered(&O_LETTERS),
+        Any::Ordered(&O_EBCD),
+        Any::Ordered(&O_ABCE),
     ];
     set_algebra::check_every_pair(&sets, Any::order, algebra);
 }
