@@ -3,31 +3,11 @@
 //! forms of the fast hash the lookups take. (Tables built by the generators
 //! over random keys are tested in zil_codegen/tests/fast_tables.rs.)
 
-use zil::fast::{FastMap, FastSet};
 use zil::ZilHash;
 
-/// "a", "b", "c", "d", "e", "f", "g", "hello", "zil": the state that the C++
-/// test FastGenerator.KnownState pins (zil_generator/tests), with the keys
-/// laid out in slot order by its slot map 5, 1, 2, 6, 0, 7, 4, 8, 3.
-const KNOWN_SEED: u64 = 12913932095322966823;
-const KNOWN_PILOTS: &[u32] = &[0, 451, 0];
-static KNOWN: FastSet<&str> = FastSet {
-    map: FastMap {
-        seed: KNOWN_SEED,
-        pilots: KNOWN_PILOTS,
-        entries: &[
-            ("f", ()),
-            ("b", ()),
-            ("c", ()),
-            ("g", ()),
-            ("a", ()),
-            ("hello", ()),
-            ("e", ()),
-            ("zil", ()),
-            ("d", ()),
-        ],
-    },
-};
+#[path = "support/known_fast.rs"]
+mod known_fast;
+use known_fast::{KNOWN, KNOWN_ORDERED, KNOWN_SEED};
 
 #[test]
 fn a_table_from_the_cpp_generator_finds_its_keys() {
@@ -41,6 +21,11 @@ fn a_table_from_the_cpp_generator_finds_its_keys() {
     assert_eq!(KNOWN.len(), 9);
     assert_eq!(KNOWN.iter().count(), 9);
     assert_eq!(format!("{:?}", KNOWN).matches('"').count(), 18);
+    for (i, (key, position)) in KNOWN_ORDERED.iter().enumerate() {
+        assert_eq!(KNOWN_ORDERED.get_index_of(key), Some(i));
+        assert_eq!(usize::from(*position), i);
+    }
+    assert_eq!(KNOWN_ORDERED.get_index_of("h"), None);
 }
 
 /// Byte strings take the one-shot fast hash, every other key the streamed

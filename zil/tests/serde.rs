@@ -10,6 +10,10 @@ static MAP: Map<&str, (bool, char)> = zil_map! { "x" => (true, 'x'), "y" => (fal
 static SET: Set<&[u8]> = zil_set! { b"ab", b"" };
 static EMPTY: Map<u8, u8> = zil_map! {};
 
+#[path = "support/known_fast.rs"]
+mod known_fast;
+use known_fast::{KNOWN, KNOWN_ORDERED};
+
 #[test]
 fn ordered_types_serialize_in_input_order() {
     assert_eq!(
@@ -44,4 +48,29 @@ fn maps_serialize_as_maps_and_sets_as_sequences_in_slot_order() {
     assert_eq!(value["x"], serde_json::json!([true, "x"]));
     assert_eq!(value["y"], serde_json::json!([false, "y"]));
     assert_eq!(value.as_object().unwrap().len(), 2);
+}
+
+/// The fast tables serialize as the contract types do: maps as maps and
+/// sets as sequences, in the order of iteration (slot order for the
+/// unordered forms).
+#[test]
+fn fast_tables_serialize_as_the_contract_types_do() {
+    assert_eq!(
+        serde_json::to_string(&KNOWN_ORDERED).unwrap(),
+        r#"{"a":0,"b":1,"c":2,"d":3,"e":4,"f":5,"g":6,"hello":7,"zil":8}"#
+    );
+    assert_eq!(
+        serde_json::to_string(&KNOWN).unwrap(),
+        r#"["f","b","c","g","a","hello","e","zil","d"]"#
+    );
+    // The same entries as a contract map: the same value.
+    let contract: OrderedMap<&str, u8> = zil_ordered_map! {
+        "zil" => 8, "a" => 0, "b" => 1, "c" => 2, "d" => 3, "e" => 4, "f" => 5, "g" => 6,
+        "hello" => 7,
+    };
+    assert_eq!(
+        serde_json::to_value(KNOWN_ORDERED).unwrap(),
+        serde_json::to_value(contract).unwrap()
+    );
+    assert_eq!(KNOWN_ORDERED, contract);
 }
