@@ -108,8 +108,11 @@ impl<K: 'static, V: 'static> FastOrderedMap<K, V> {
     }
 }
 
-// The fast tables' docs can show no example that runs: the macros do not
-// build them. Their examples are the contract types', shown ignored.
+// The methods and impls below are the contract types' own, from the macros
+// of map.rs and set.rs: the same API, equality with every zil map or set,
+// the set algebra and `Serialize`. The fast tables' docs can show no
+// example that runs, as the macros do not build them: their examples are
+// the contract types', shown ignored.
 macro_rules! ignored_example {
     ($($kind:ident)?) => {
         "```ignore"
