@@ -97,16 +97,6 @@ where
     (map, ordered)
 }
 
-/// Tables drawn of each size. Miri, whose interpreter is slow, draws one.
-const TABLES_PER_SIZE: usize = if cfg!(miri) { 1 } else { 4 };
-
-/// The table sizes tried: every one from 0 to `max`, or under miri the
-/// smallest and those from 15 up, around `SCAN_MAX` (16, where lookups
-/// switch from the scan to the hash).
-fn sizes(max: usize) -> impl Iterator<Item = usize> {
-    (0..=max).filter(move |&n| !cfg!(miri) || n <= 3 || n >= 15)
-}
-
 /// For tables of 0 to `max_size` keys drawn by `draw`, every key and as many
 /// absent probes: the scan, the hash and the lookup that picks between them
 /// agree with the key's position, or all find nothing.
@@ -115,9 +105,9 @@ where
     K: ZilHash + ZilBorrow<K> + Clone + Eq + Hash + Debug + 'static,
 {
     let mut rng = Rng(seed);
-    for size in sizes(max_size) {
+    for size in 0..=max_size {
         // Every kind below has more than `max_size` distinct keys.
-        for _ in 0..TABLES_PER_SIZE {
+        for _ in 0..4 {
             let mut seen = HashSet::new();
             let mut keys = Vec::new();
             while keys.len() < size {
@@ -165,8 +155,7 @@ where
     }
 }
 
-/// Miri, whose interpreter is slow, stops at 20 keys, still past `SCAN_MAX`.
-const MAX: usize = if cfg!(miri) { 20 } else { 40 };
+const MAX: usize = 40;
 
 #[test]
 fn text_and_byte_string_keys() {
