@@ -45,11 +45,15 @@ impl ZilHash for Pieces<'_> {
     }
 }
 
+/// Random inputs drawn per length; miri, whose interpreter is slow, takes one
+/// per length, which still reaches every length.
+const SAMPLES: usize = if cfg!(miri) { 1 } else { 20 };
+
 #[test]
 fn every_length_up_to_300_matches_siphasher() {
     let mut rng = Rng(1);
     for len in 0..300 {
-        for _ in 0..20 {
+        for _ in 0..SAMPLES {
             let input = rng.bytes(len);
             let key = rng.next();
             assert_eq!(
@@ -65,7 +69,7 @@ fn every_length_up_to_300_matches_siphasher() {
 fn inputs_written_in_pieces_match_siphasher() {
     let mut rng = Rng(2);
     for len in 0..300 {
-        for _ in 0..20 {
+        for _ in 0..SAMPLES {
             let input = rng.bytes(len);
             let key = rng.next();
             // Up to five cuts at random places, empty pieces included.
@@ -98,7 +102,8 @@ fn check_fixed<T: ZilHash + core::fmt::Debug>(value: T, bytes: &[u8], key: u64) 
 #[test]
 fn fixed_width_keys_match_siphasher() {
     let mut rng = Rng(3);
-    for _ in 0..2000 {
+    // Miri, whose interpreter is slow, draws 100 values of each type.
+    for _ in 0..if cfg!(miri) { 100 } else { 2000 } {
         let key = rng.next();
         let x = rng.next();
         let wide = u128::from(x) << 64 | u128::from(rng.next());

@@ -556,8 +556,15 @@ fn large_bodies() {
     assert_set(&GRID_SET, &keys, &absent);
     assert_ordered_set(&GRID_ORDERED_SET, &keys, &absent);
     // Every probe in the byte square: found exactly when both bytes are below 32.
-    for i in 0..=255u8 {
-        for j in 0..=255u8 {
+    // Miri, whose interpreter is slow, takes the bytes on both sides of 32 and
+    // the top ones.
+    let bytes: Vec<u8> = if cfg!(miri) {
+        (0..=40).chain(250..=255).collect()
+    } else {
+        (0..=255).collect()
+    };
+    for &i in &bytes {
+        for &j in &bytes {
             let expected = (i < 32 && j < 32).then(|| u16::from(i) * 256 + u16::from(j));
             assert_eq!(GRID_MAP.get(&[i, j]).copied(), expected, "[{}, {}]", i, j);
             assert_eq!(GRID_SET.contains(&[i, j]), expected.is_some());
