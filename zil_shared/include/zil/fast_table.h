@@ -172,37 +172,9 @@ class FastTableBase {
 };
 
 template <class K, class V, bool kOrdered>
-class FastMapBase : public FastTableBase<K, Entry<K, V>, kOrdered> {
-  using Base = FastTableBase<K, Entry<K, V>, kOrdered>;
-
- public:
-  using Base::Base;
-  using mapped_type = V;
-
-  // The value of `probe`; std::out_of_range (or std::abort, without
-  // exceptions) when the table has no such key.
-  constexpr const V& at(const typename Base::probe_type& probe) const {
-    const Entry<K, V>* e = this->find(probe);
-    if (e == this->end()) missing_key();
-    return e->value;
-  }
-};
-
+using FastMapBase = MapLookups<FastTableBase<K, Entry<K, V>, kOrdered>, V>;
 template <class K, bool kOrdered>
-class FastSetBase : public FastTableBase<K, K, kOrdered> {
-  using Base = FastTableBase<K, K, kOrdered>;
-
- public:
-  using Base::Base;
-
-  // The stored key equal to `probe`; std::out_of_range (or std::abort)
-  // when there is none.
-  constexpr const K& at(const typename Base::probe_type& probe) const {
-    const K* k = this->find(probe);
-    if (k == this->end()) missing_key();
-    return *k;
-  }
-};
+using FastSetBase = SetLookups<FastTableBase<K, K, kOrdered>>;
 
 }  // namespace internal
 

@@ -482,38 +482,38 @@ class TableBase {
   Remainder slots_;
 };
 
-template <class K, class V, bool kOrdered>
-class MapBase : public TableBase<K, Entry<K, V>, kOrdered> {
-  using Base = TableBase<K, Entry<K, V>, kOrdered>;
-
+// `at` over a table's `find`, for the contract's tables and the fast ones
+// alike: a map's value or a set's stored key, and std::out_of_range (or
+// std::abort, without exceptions) when the table has no such key.
+template <class Table, class V>
+class MapLookups : public Table {
  public:
-  using Base::Base;
+  using Table::Table;
   using mapped_type = V;
 
-  // The value of `probe`; std::out_of_range (or std::abort, without
-  // exceptions) when the table has no such key.
-  constexpr const V& at(const typename Base::probe_type& probe) const {
-    const Entry<K, V>* e = this->find(probe);
+  constexpr const V& at(const typename Table::probe_type& probe) const {
+    const auto* e = this->find(probe);
     if (e == this->end()) missing_key();
     return e->value;
   }
 };
 
-template <class K, bool kOrdered>
-class SetBase : public TableBase<K, K, kOrdered> {
-  using Base = TableBase<K, K, kOrdered>;
-
+template <class Table>
+class SetLookups : public Table {
  public:
-  using Base::Base;
+  using Table::Table;
 
-  // The stored key equal to `probe`; std::out_of_range (or std::abort)
-  // when there is none.
-  constexpr const K& at(const typename Base::probe_type& probe) const {
-    const K* k = this->find(probe);
+  constexpr const typename Table::key_type& at(const typename Table::probe_type& probe) const {
+    const auto* k = this->find(probe);
     if (k == this->end()) missing_key();
     return *k;
   }
 };
+
+template <class K, class V, bool kOrdered>
+using MapBase = MapLookups<TableBase<K, Entry<K, V>, kOrdered>, V>;
+template <class K, bool kOrdered>
+using SetBase = SetLookups<TableBase<K, K, kOrdered>>;
 
 }  // namespace internal
 
