@@ -1,9 +1,9 @@
 // The entry points through which zil_codegen's Rust writes its tables and
 // literals with the one table writer (table_text.h). Rust lays out the hash
 // inputs and value texts back to back and passes the hash state it got from
-// the generator (the contract's or the fast tables'); the text comes back in pieces through the caller's `write`.
-// It also exports the kinds of key literal by name, which the Rust side's
-// test compares with its own list.
+// the generator (the contract's or the fast tables'); the text comes back in pieces through the
+// caller's `write`. It also exports the kinds of key literal by name, which the Rust side's test
+// compares with its own list.
 #include "table_text.h"
 
 #include <cstddef>
@@ -100,8 +100,8 @@ extern "C" std::uint32_t zil_codegen_write_table(
     for (std::size_t b = 0; b < buckets; ++b)
       state.disps.push_back(zil::Displacement{disps[2 * b], disps[2 * b + 1]});
     state.map.assign(map, map + n);
-    return write_entries(shape, kind, keys, keys_size, key_ends, values, values_size, value_ends,
-                         n, state, write, context);
+    return write_entries(shape, kind, keys, keys_size, key_ends, values, values_size, value_ends, n,
+                         state, write, context);
   } catch (...) {
     return kInvalid;
   }
@@ -119,8 +119,8 @@ extern "C" std::uint32_t zil_codegen_write_fast_table(
     state.seed = seed;
     state.pilots.assign(pilots, pilots + buckets);
     state.map.assign(map, map + n);
-    return write_entries(shape, kind, keys, keys_size, key_ends, values, values_size, value_ends,
-                         n, state, write, context);
+    return write_entries(shape, kind, keys, keys_size, key_ends, values, values_size, value_ends, n,
+                         state, write, context);
   } catch (...) {
     return kInvalid;
   }

@@ -374,8 +374,7 @@ inline void write_state_fields(TextSink& out, std::string_view indent, const Has
 
 // The hash state's fields of a fast table: `seed: …u64,` and the pilots,
 // `pilots: &[…u32, …],`.
-inline void write_state_fields(TextSink& out, std::string_view indent,
-                               const FastHashState& state) {
+inline void write_state_fields(TextSink& out, std::string_view indent, const FastHashState& state) {
   out.push(indent);
   out.push("    seed: ");
   out.number(state.seed, "u64,\n");
