@@ -98,6 +98,51 @@ TEST(CrossLanguage, HeadersCarryTheHashStateOfTheRustTexts) {
   EXPECT_EQ(fast_fixtures, 6);
 }
 
+// `text` without its blanks: the renderer of a macro's expansion and the
+// table writer lay out the same tokens differently.
+std::string without_blanks(const std::string& text) {
+  std::string tokens;
+  for (const char c : text) {
+    if (c != ' ' && c != '\n' && c != '\r' && c != '\t') tokens += c;
+  }
+  return tokens;
+}
+
+// For every fixture, a macro body of the same entries (keys as string
+// literals, values as written), expanded by zil-expand, gives the tokens of
+// the Rust text: the contract's text for the body as it is, the fast text
+// for the body opening with #![fast].
+TEST(CrossLanguage, MacroBodiesExpandToTheTextsOfTheirDataFiles) {
+  int fixtures = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(kDataDir)) {
+    const fs::path path = entry.path();
+    if (path.extension() != ".expected") continue;
+    fs::path stem_and_kind = path.stem();
+    const bool fast = stem_and_kind.extension() == ".fast";
+    if (fast) stem_and_kind = stem_and_kind.stem();
+    const std::string kind = stem_and_kind.extension().string().substr(1);
+    SCOPED_TRACE(path.filename().string());
+    const std::string text = read_file(kDataDir / (stem_and_kind.stem().string() + ".txt"));
+    const bool map = kind == "map" || kind == "ordered_map";
+    const zil::data_table::ParseResult parsed = zil::data_table::parse_table(text, map);
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    std::string body = fast ? "#![fast]\n" : "";
+    for (std::size_t i = 0; i < parsed->keys.size(); ++i) {
+      body += zil::data_table::string_literal(parsed->keys[i]);
+      if (map) body += " => " + std::string(parsed->values[i]);
+      body += ",\n";
+    }
+    fs::create_directories(kWorkDir);
+    const fs::path body_file = kWorkDir / "body.rs";
+    std::ofstream(body_file, std::ios::binary) << body;
+    EXPECT_EQ(without_blanks(expand(kind + " \"" + body_file.string() + "\"")),
+              without_blanks(read_file(path)));
+    fs::remove(body_file);
+    ++fixtures;
+  }
+  EXPECT_EQ(fixtures, 12);
+}
+
 // The keys of a compiled table as Rust literals in item order.
 template <class Table>
 void add_keys(State& state, const Table& table) {
