@@ -43,10 +43,17 @@ std::string read_file(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A file in the work folder of the running test's own (CTest runs the tests
+// at the same time).
+fs::path work_file(const std::string& suffix) {
+  fs::create_directories(kWorkDir);
+  return kWorkDir /
+         (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + suffix);
+}
+
 // The standard output of zil-expand with `args`, which must succeed.
 std::string expand(const std::string& args) {
-  fs::create_directories(kWorkDir);
-  const fs::path out = kWorkDir / "cross_language.txt";
+  const fs::path out = work_file(".out.txt");
   const std::string command =
       "\"" + std::string(ZIL_EXPAND) + "\" " + args + " >\"" + out.string() + "\"";
   const int status = std::system(command.c_str());
@@ -132,8 +139,7 @@ TEST(CrossLanguage, MacroBodiesExpandToTheTextsOfTheirDataFiles) {
       if (map) body += " => " + std::string(parsed->values[i]);
       body += ",\n";
     }
-    fs::create_directories(kWorkDir);
-    const fs::path body_file = kWorkDir / "body.rs";
+    const fs::path body_file = work_file(".body.rs");
     std::ofstream(body_file, std::ios::binary) << body;
     EXPECT_EQ(without_blanks(expand(kind + " \"" + body_file.string() + "\"")),
               without_blanks(read_file(path)));
