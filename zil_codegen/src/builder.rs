@@ -194,12 +194,12 @@ macro_rules! builder {
 
             /// Makes [`build`](Self::build) write a fast table,
             #[doc = concat!("`zil::Fast", stringify!($shape), "`, the table that `", $macro_name, " { #![fast] … }`")]
-            /// builds: the same keys, lookups and iteration order rules,
-            /// with a hash that is cheaper to compute but not the contract's
-            /// SipHash (zil's docs, [Fast
+            /// builds: the same keys and lookups, under a hash that costs
+            /// less to compute than the contract tables' SipHash (zil's
+            /// docs, [Fast
             /// tables](https://docs.rs/zil-maps/latest/zil/#fast-tables),
-            /// say when to choose one). The text names the fast types, so
-            /// the static that includes it is declared with them.
+            /// say what differs). The text names the fast types, so the
+            /// static that includes it is declared with them.
             ///
             /// ```
             #[doc = concat!("let mut table = zil_codegen::", stringify!($builder), "::<&str>::new();")]
