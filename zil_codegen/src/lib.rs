@@ -61,6 +61,9 @@ mod error;
 mod generate;
 mod key;
 mod table_text;
+// Raw fast states for an example that writes tables of its own; not part of the API.
+#[doc(hidden)]
+pub mod test_states;
 
 pub use builder::{Code, MapBuilder, OrderedMapBuilder, OrderedSetBuilder, SetBuilder};
 pub use error::Error;
