@@ -190,13 +190,7 @@ impl<K: 'static, V: 'static> FastOrderedMap<K, V> {
         K: ZilBorrow<Q>,
     {
         let entries: &'static [(K, V)] = self.entries;
-        if scans::<K, Q>(entries.len(), self.pilots.len()) {
-            return entries.get(scan_small(entries, probe)?);
-        }
-        let h = probe.zil_fast_hash(self.seed);
-        let index = *self.idxs.get(slot_of(h, self.pilots, entries.len())?)?;
-        let entry = entries.get(index)?;
-        entry.0.zil_eq(probe).then_some(entry)
+        entries.get(self.position(probe)?)
     }
 }
 

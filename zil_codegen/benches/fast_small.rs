@@ -32,7 +32,6 @@
 //! stream, then the median ns of each candidate (`-` where it does not
 //! apply), then the spread (largest interquartile range over its median).
 
-use std::hash::Hasher;
 use std::time::Instant;
 
 use criterion::black_box;
@@ -44,6 +43,10 @@ include!("data/fast_small_tables.rs");
 #[path = "../../zil/tests/support/splitmix.rs"]
 mod splitmix;
 use splitmix::Rng;
+
+#[path = "../../zil/tests/support/hash_input.rs"]
+mod hash_input;
+use hash_input::input;
 
 const STREAM: usize = 1_000_000;
 const MISSES: usize = 1000;
@@ -270,22 +273,6 @@ fn seeded<K: Kind>(t: &Table<K>, p: &K::Probe) -> Option<u32> {
     let slot = ((p.zil_fast_hash(t.seed) >> 32).wrapping_mul(n) >> 32) as usize;
     let (k, v) = t.entries.get(slot)?;
     k.zil_eq(p).then_some(*v)
-}
-
-/// The hash input of a key.
-fn input<K: ZilHash + ?Sized>(key: &K) -> Vec<u8> {
-    struct Collect(Vec<u8>);
-    impl Hasher for Collect {
-        fn write(&mut self, bytes: &[u8]) {
-            self.0.extend_from_slice(bytes);
-        }
-        fn finish(&self) -> u64 {
-            0
-        }
-    }
-    let mut collect = Collect(Vec::new());
-    key.zil_hash(&mut collect);
-    collect.0
 }
 
 fn median(mut xs: Vec<f64>) -> f64 {
