@@ -4,7 +4,6 @@
 //! keys of several kinds answer every probe alike.
 
 use std::fmt::Debug;
-use std::hash::Hasher;
 
 use zil::fast::{FastMap, FastOrderedMap, FastOrderedSet, FastSet};
 use zil::{Map, OrderedMap, OrderedSet, Set, ZilBorrow, ZilHash};
@@ -18,6 +17,10 @@ use support::built_states::states;
 #[path = "../../zil/tests/support/splitmix.rs"]
 mod splitmix;
 use splitmix::Rng;
+
+#[path = "../../zil/tests/support/hash_input.rs"]
+mod hash_input;
+use hash_input::input;
 
 #[test]
 fn empty_and_one_entry_tables() {
@@ -50,22 +53,6 @@ fn empty_and_one_entry_tables() {
     assert_eq!(ordered.get_index(3), None);
     assert!(!ordered.contains("zz"));
     assert!(ordered.iter().eq(&["x", "yy", "zzz"]));
-}
-
-/// The hash input of a key, as the runtime feeds it to either hash.
-fn input<K: ZilHash + ?Sized>(key: &K) -> Vec<u8> {
-    struct Collect(Vec<u8>);
-    impl Hasher for Collect {
-        fn write(&mut self, bytes: &[u8]) {
-            self.0.extend_from_slice(bytes);
-        }
-        fn finish(&self) -> u64 {
-            0
-        }
-    }
-    let mut collect = Collect(Vec::new());
-    key.zil_hash(&mut collect);
-    collect.0
 }
 
 /// The four tables over `keys`: fast and contract, unordered and ordered;
@@ -153,6 +140,17 @@ where
             "{k:?} of {n}"
         );
     }
+    // The small-table scan and the hash find the same slot at every size
+    // the scan could serve, whichever of the two the lookup takes.
+    if n <= 64 {
+        for k in &all {
+            assert_eq!(
+                t.fast.__scanned_position(k),
+                t.fast.__hashed_position(k),
+                "{k:?} of {n}"
+            );
+        }
+    }
     let mut iterated: Vec<usize> = t.fast.values().copied().collect();
     iterated.sort_unstable();
     assert!(iterated.into_iter().eq(0..n));
@@ -170,7 +168,9 @@ fn text(rng: &mut Rng, max: usize) -> &'static str {
 #[test]
 fn fast_and_contract_tables_answer_alike() {
     let mut rng = Rng(21);
-    for n in [1, 2, 3, 4, 5, 17, 100, 1000, 20_000] {
+    // Every size up to past the largest small-table threshold (12 keys),
+    // then hashed tables.
+    for n in (1..=17).chain([24, 33, 64, 100, 1000, 20_000]) {
         tables_agree(&mut rng, n, 500, |r| text(r, 40), |k| *k);
         tables_agree(&mut rng, n, 500, |r| r.next() % 200_000, |k| k);
         tables_agree(&mut rng, n, 500, |r| r.next() as u128 * 3, |k| k);
@@ -196,6 +196,13 @@ fn fast_and_contract_tables_answer_alike() {
             |r| char::from_u32(r.below(0xD800) as u32).unwrap(),
             |k| k,
         );
+    }
+    // Text of few lengths, so that many keys share the probe's length and
+    // the scan compares the bytes of several.
+    for n in 1..=17 {
+        tables_agree(&mut rng, n, 40, |r| text(r, 2), |k| *k);
+        let wide = |r: &mut Rng| r.next() as u128 | (r.next() as u128) << 64;
+        tables_agree(&mut rng, n, 40, wide, |k| k);
     }
     // Every key of the smallest kinds.
     tables_agree(&mut rng, 2, 0, |r| r.below(2) == 0, |k| k);
