@@ -38,7 +38,10 @@ install(TARGETS zil_table zil_shared zil_generator zil-expand EXPORT zilTargets
 install(FILES
   "${PROJECT_SOURCE_DIR}/zil_shared/include/zil/hashing.h"
   "${PROJECT_SOURCE_DIR}/zil_shared/include/zil/table.h"
+  "${PROJECT_SOURCE_DIR}/zil_shared/include/zil/fast_hash.h"
+  "${PROJECT_SOURCE_DIR}/zil_shared/include/zil/fast_table.h"
   "${PROJECT_SOURCE_DIR}/zil_generator/include/zil/generator.h"
+  "${PROJECT_SOURCE_DIR}/zil_generator/include/zil/fast_generator.h"
   "${PROJECT_SOURCE_DIR}/zil_generator/include/zil/build.h"
   DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/zil")
 set(ZIL_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/zil")

@@ -1,8 +1,12 @@
 // The consumer's program: <ctime> still finds the system's time.h next to
-// the table app::time, and the tables hold their data files' entries.
+// the table app::time, the tables hold their data files' entries, and the
+// installed zil/build.h builds a fast table.
 #include <ctime>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "zil/build.h"
 #include "zil_tables/app/time.h"
 #include "zil_tables/net/time.h"
 
@@ -17,5 +21,8 @@ int main() {
   const bool time_ok = app::time.at("minute") == helper_seconds(moment.tm_min) &&
                        !app::time.contains("day") && net::time.contains("time.example") &&
                        net::time.size() == 2 && std::time(nullptr) > 0;
-  return time_ok ? 0 : 1;
+  const auto built = zil::table::build_map(std::vector<std::string>{"hour", "minute"},
+                                           std::vector<int>{3600, 60}, zil::fast);
+  const bool built_ok = built.ok() && built->at("minute") == 60 && !built->contains("day");
+  return time_ok && built_ok ? 0 : 1;
 }

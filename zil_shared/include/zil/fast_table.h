@@ -161,6 +161,8 @@ class FastTableBase {
   constexpr std::uint64_t seed() const { return seed_; }
   constexpr const std::uint32_t* pilots() const { return pilots_; }
   constexpr std::size_t pilot_count() const { return pilot_count_; }
+  // Ordered tables: the item index of every slot (size() of them).
+  constexpr const std::uint32_t* idxs() const { return idxs_; }
 
  private:
   std::uint64_t seed_ = 0;
