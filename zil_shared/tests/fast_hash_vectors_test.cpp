@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,6 +20,10 @@ namespace zil {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+#ifdef ZIL_PORTABLE_MUL
+static_assert(ZIL_WIDE_MUL == 0, "this build checks the portable multiply");
+#endif
 
 // The one-shot hash runs in constant expressions, where a table is built.
 static_assert(fast_hash_bytes("aho", 3, 0) == 0xf90975a3bb90f69aULL, "text vector");
@@ -182,7 +187,8 @@ TEST(FastHashVectors, StreamedWritesHashAsOne) {
   }
 }
 
-// The portable wide multiply against products whose halves are known.
+// The wide multiply, native or portable (ZIL_WIDE_MUL), and the portable
+// one itself, against products whose halves are known.
 TEST(FastHash, WideMultiplyKeepsEveryCarry) {
   struct Case {
     std::uint64_t x, y;
@@ -199,7 +205,24 @@ TEST(FastHash, WideMultiplyKeepsEveryCarry) {
   for (const Case& c : cases) {
     EXPECT_EQ(internal::mul_wide(c.x, c.y), c.product) << c.x << " * " << c.y;
     EXPECT_EQ(internal::mul_wide(c.y, c.x), c.product) << c.y << " * " << c.x;
+    EXPECT_EQ(internal::mul_wide_portable(c.x, c.y), c.product) << c.x << " * " << c.y;
   }
+}
+
+// The product that lookups take and the portable one are the same for any
+// words: random ones, and words whose 32-bit halves are all zeros or all
+// ones, where the carries go furthest.
+TEST(FastHash, WideMultiplyIsThePortableOne) {
+  std::mt19937_64 random(17);
+  const std::uint64_t edges[] = {
+      0, 1, 0xFFFFFFFFULL, 0xFFFFFFFF00000000ULL, ~0ULL, 0x8000000000000000ULL};
+  for (int i = 0; i < 1000000; ++i) {
+    const std::uint64_t x = i < 36 ? edges[i / 6] : random();
+    const std::uint64_t y = i < 36 ? edges[i % 6] : random();
+    ASSERT_EQ(internal::mul_wide(x, y), internal::mul_wide_portable(x, y)) << x << " * " << y;
+  }
+  static_assert(internal::mul_wide(~0ULL, 3) == internal::mul_wide_portable(~0ULL, 3),
+                "in constant expressions too");
 }
 
 }  // namespace

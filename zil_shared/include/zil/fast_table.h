@@ -68,28 +68,28 @@ struct FastKeyTraits;
 template <class K>
 struct FastKeyTraits<
     K, std::enable_if_t<std::is_same_v<K, std::string_view> || std::is_same_v<K, Bytes>>> {
-  static constexpr std::uint64_t hash(K k, std::uint64_t seed) {
+  ZIL_ALWAYS_INLINE static constexpr std::uint64_t hash(K k, std::uint64_t seed) {
     return fast_hash_bytes(k.data(), k.size(), seed);
   }
 };
 
 template <class K>
 struct FastKeyTraits<K, std::enable_if_t<std::is_integral_v<K>>> {
-  static constexpr std::uint64_t hash(K k, std::uint64_t seed) {
+  ZIL_ALWAYS_INLINE static constexpr std::uint64_t hash(K k, std::uint64_t seed) {
     return fast_hash_small(KeyTraits<K>::input(k), KeyTraits<K>::kWidth, seed);
   }
 };
 
 template <>
 struct FastKeyTraits<U128> {
-  static constexpr std::uint64_t hash(U128 k, std::uint64_t seed) {
+  ZIL_ALWAYS_INLINE static constexpr std::uint64_t hash(U128 k, std::uint64_t seed) {
     return fast_hash_u128(k.lo, k.hi, seed);
   }
 };
 
 template <>
 struct FastKeyTraits<I128> {
-  static constexpr std::uint64_t hash(I128 k, std::uint64_t seed) {
+  ZIL_ALWAYS_INLINE static constexpr std::uint64_t hash(I128 k, std::uint64_t seed) {
     return fast_hash_u128(k.bits.lo, k.bits.hi, seed);
   }
 };
