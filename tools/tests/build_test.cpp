@@ -71,6 +71,30 @@ TEST(Build, FindsEveryKeyAndNoMiss) {
   }
 }
 
+// A fast table compares every byte of a text key: for each length up to 40,
+// a key of that length is found, and each probe that differs from it in one
+// byte (or is one byte shorter or longer) is not.
+TEST(Build, FastTablesCompareEveryByte) {
+  for (std::size_t n = 0; n <= 40; ++n) {
+    std::vector<std::string> keys;
+    for (char c = 'a'; c <= 'e'; ++c) keys.push_back(std::string(n + 1, c));
+    keys.push_back(std::string(n, 'k'));
+    const auto set = zil::table::build_set(keys, zil::fast);
+    ASSERT_TRUE(set.ok());
+    const std::string key(n, 'k');
+    ASSERT_TRUE(set->contains(key)) << n;
+    for (std::size_t i = 0; i < n; ++i) {
+      std::string probe = key;
+      probe[i] = 'j';
+      EXPECT_FALSE(set->contains(probe)) << n << " bytes, byte " << i;
+    }
+    EXPECT_FALSE(set->contains(key + "k")) << n;
+    if (n > 0) {
+      EXPECT_FALSE(set->contains(key.substr(1))) << n;
+    }
+  }
+}
+
 // A fast table carries the fast generator's state for its keys: the seed,
 // the pilots, and the slot order (items for a map or set, idxs for the
 // ordered ones), as zil-expand --data --fast and the Rust side give it.

@@ -60,8 +60,8 @@ ZIL_ALWAYS_INLINE constexpr std::uint32_t fast_slot(std::uint64_t h, std::uint32
 
 namespace table {
 
-// The fast hash of a key type's hash input: the same bytes KeyTraits<K>
-// feeds SipHash.
+// The fast hash of a key type's hash input (the same bytes KeyTraits<K>
+// feeds SipHash), and the comparison of a stored key with a probe.
 template <class K, class = void>
 struct FastKeyTraits;
 
@@ -71,6 +71,15 @@ struct FastKeyTraits<
   ZIL_ALWAYS_INLINE static constexpr std::uint64_t hash(K k, std::uint64_t seed) {
     return fast_hash_bytes(k.data(), k.size(), seed);
   }
+  // Lengths first, then the bytes counted by the probe's length: known long
+  // before the stored key has been read, so the branches on it resolve
+  // early (counted by the stored key's length, as the same comparison of
+  // table.h gets compiled, hits over 1 000 text keys took 1.4 to 1.9 times
+  // as long).
+  ZIL_ALWAYS_INLINE static constexpr bool equal(K stored, K probe) {
+    return stored.size() == probe.size() &&
+           internal::same_bytes(stored.data(), probe.data(), probe.size());
+  }
 };
 
 template <class K>
@@ -78,6 +87,7 @@ struct FastKeyTraits<K, std::enable_if_t<std::is_integral_v<K>>> {
   ZIL_ALWAYS_INLINE static constexpr std::uint64_t hash(K k, std::uint64_t seed) {
     return fast_hash_small(KeyTraits<K>::input(k), KeyTraits<K>::kWidth, seed);
   }
+  static constexpr bool equal(K stored, K probe) { return stored == probe; }
 };
 
 template <>
@@ -85,12 +95,18 @@ struct FastKeyTraits<U128> {
   ZIL_ALWAYS_INLINE static constexpr std::uint64_t hash(U128 k, std::uint64_t seed) {
     return fast_hash_u128(k.lo, k.hi, seed);
   }
+  static constexpr bool equal(U128 stored, U128 probe) {
+    return KeyTraits<U128>::equal(stored, probe);
+  }
 };
 
 template <>
 struct FastKeyTraits<I128> {
   ZIL_ALWAYS_INLINE static constexpr std::uint64_t hash(I128 k, std::uint64_t seed) {
     return fast_hash_u128(k.bits.lo, k.bits.hi, seed);
+  }
+  static constexpr bool equal(I128 stored, I128 probe) {
+    return KeyTraits<I128>::equal(stored, probe);
   }
 };
 
@@ -151,7 +167,7 @@ class FastTableBase {
     if constexpr (kOrdered) index = idxs_[slot];
     if (index >= size_) return end();
     const Item& item = items_[index];
-    return KeyTraits<K>::equal(key_of(item), key) ? &item : end();
+    return FastKeyTraits<K>::equal(key_of(item), key) ? &item : end();
   }
 
   ZIL_ALWAYS_INLINE constexpr bool contains(const probe_type& probe) const {
