@@ -14,6 +14,12 @@ if(ZIL_BUILD_TESTS)
   zil_add_table(zil_table_tests NAME fixtures::escapes_ordered_set DATA "${fixtures}/escapes.txt"
     KIND ordered_set)
   zil_add_table(zil_table_tests NAME fixtures::escapes_set DATA "${fixtures}/escapes.txt" KIND set)
+  foreach(data words escapes)
+    foreach(kind set ordered_set)
+      zil_add_table(zil_table_tests NAME fixtures::${data}_fast_${kind}
+        DATA "${fixtures}/${data}.txt" KIND ${kind} FAST)
+    endforeach()
+  endforeach()
   add_dependencies(zil_table_tests zil-expand)
   target_compile_definitions(zil_table_tests PRIVATE ZIL_EXPAND="$<TARGET_FILE:zil-expand>"
     ZIL_DATA_DIR="${fixtures}" ZIL_VECTORS="${PROJECT_SOURCE_DIR}/zil/tests/data/hash_vectors.txt"

@@ -3,6 +3,9 @@
 # that a failed run leaves no partial header and the build stops with
 # zil-expand's message.
 set(args --data --cpp "${ZIL_NAME}")
+if(ZIL_FAST)
+  list(APPEND args --fast)
+endif()
 if(ZIL_VALUE_TYPE)
   list(APPEND args --value-type "${ZIL_VALUE_TYPE}")
 endif()

@@ -1,6 +1,6 @@
 # zil_add_table(<target> NAME <ns::name> DATA <file>
 #               KIND map|set|ordered_map|ordered_set
-#               [VALUE_TYPE <C++ type>] [HEADER <relative path>])
+#               [VALUE_TYPE <C++ type>] [HEADER <relative path>] [FAST])
 #
 # Generates, at build time, a header that defines the table <ns::name> as a
 # constexpr zil::table view (zil/table.h) from the data file <file>, and adds
@@ -13,6 +13,11 @@
 # is written quoted (zil-expand --help). NAME is a C++ name: identifiers, not
 # keywords, joined by `::`.
 #
+# With FAST the table is a fast one (zil-expand --data --fast): a
+# zil::table::FastMap, FastSet, FastOrderedMap or FastOrderedSet
+# (zil/fast_table.h) with the same lookups, under the fast hash, the
+# table that zil_codegen's builders write after fast() for the same file.
+#
 # The header is <build dir>/zil_include/<HEADER>, HEADER defaulting to
 # zil_tables/<ns>/<name>.h, one folder per namespace: include it as
 # <zil_tables/app/time.h> for app::time. Nothing else sits at the top of that
@@ -22,7 +27,7 @@
 #
 # zil_add_table may be called in another directory than the target's.
 function(zil_add_table target)
-  cmake_parse_arguments(ZIL "" "NAME;DATA;KIND;VALUE_TYPE;HEADER" "" ${ARGN})
+  cmake_parse_arguments(ZIL "FAST" "NAME;DATA;KIND;VALUE_TYPE;HEADER" "" ${ARGN})
   if(ZIL_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "zil_add_table: unexpected arguments ${ZIL_UNPARSED_ARGUMENTS}")
   endif()
@@ -78,7 +83,7 @@ function(zil_add_table target)
   add_custom_command(
     OUTPUT "${header}"
     COMMAND "${CMAKE_COMMAND}" "-DZIL_EXPAND=$<TARGET_FILE:${expand}>" "-DZIL_NAME=${ZIL_NAME}" "-DZIL_KIND=${ZIL_KIND}"
-            "-DZIL_VALUE_TYPE=${ZIL_VALUE_TYPE}"
+            "-DZIL_VALUE_TYPE=${ZIL_VALUE_TYPE}" "-DZIL_FAST=${ZIL_FAST}"
             "-DZIL_DATA=${data}" "-DZIL_OUTPUT=${header}" -P "${script}"
     DEPENDS "${data}" ${expand} "${script}"
     COMMENT "zil: table ${ZIL_NAME} from ${ZIL_DATA}"

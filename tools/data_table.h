@@ -2,7 +2,8 @@
 // expressions) in, the table out, written by zil_codegen's own table writer
 // (zil_codegen/src/table_text.h): the Rust text its builders give for the
 // same string keys in the same order, or with --cpp a C++ header, so that
-// build pipelines outside cargo get the same tables.
+// build pipelines outside cargo get the same tables; a contract table, or
+// with --fast a fast one.
 //
 // The file: one entry per line; a map line is the key, a tab and the value's
 // expression text (split at the first tab), a set line is the key alone.
@@ -28,6 +29,7 @@
 #include "expand.h"
 #include "result.h"
 #include "table_text.h"
+#include "zil/fast_generator.h"
 #include "zil/generator.h"
 #include "zil/utf8.h"
 
@@ -241,14 +243,17 @@ inline table_text::Entries entries_of(const Table& table) {
   return entries;
 }
 
-// The struct expression for `kind`, without a trailing newline.
-inline void write_table(TextSink& out, MacroKind kind, const Table& table, const HashState& state) {
+// The struct expression for `kind`, without a trailing newline: a contract
+// table for a HashState, a fast one for a FastHashState.
+template <class State>
+void write_table(TextSink& out, MacroKind kind, const Table& table, const State& state) {
   table_text::write_table(out, shape_of(kind), entries_of(table), state);
 }
 
-// The C++ header for `kind`.
-inline void write_cpp_header(TextSink& out, MacroKind kind, const Table& table,
-                             const HashState& state, const CppOptions& options) {
+// The C++ header for `kind`, of either kind of table.
+template <class State>
+void write_cpp_header(TextSink& out, MacroKind kind, const Table& table, const State& state,
+                      const CppOptions& options) {
   table_text::write_cpp_header(out, shape_of(kind), entries_of(table), state, options);
 }
 

@@ -4,11 +4,14 @@
 // file of keys instead and prints the table that zil_codegen writes for them
 // (data_table.h), for build pipelines outside cargo.
 //
-//   zil-expand [--stats] [--data] [map|set|ordered_map|ordered_set] [FILE]
-//   zil-expand --data --cpp NS::NAME [--value-type TYPE] [KIND] [FILE]
+//   zil-expand [--stats] [--data [--fast]] [map|set|ordered_map|ordered_set] [FILE]
+//   zil-expand --data [--fast] --cpp NS::NAME [--value-type TYPE] [KIND] [FILE]
 //
 // --cpp writes a C++ header instead of the Rust text: the table as a
 // constexpr zil::table view (zil/table.h) named NAME in namespace NS.
+// --fast makes the data file's table a fast one (zil::FastMap and its
+// kin, zil/fast_table.h for C++); a macro body asks for one with its own
+// `#![fast]`.
 //
 // The kind defaults to map. Exit status: 0 expanded; 1 the body is rejected
 // (a compile error, or text that does not lex) or the data file is (a line
@@ -41,8 +44,8 @@ constexpr int kExitRejected = 1;
 constexpr int kExitFailed = 2;
 
 constexpr const char* kUsage =
-    "usage: zil-expand [--stats] [--data] [map|set|ordered_map|ordered_set] [FILE]\n"
-    "       zil-expand --data --cpp NS::NAME [--value-type TYPE] [KIND] [FILE]\n";
+    "usage: zil-expand [--stats] [--data [--fast]] [map|set|ordered_map|ordered_set] [FILE]\n"
+    "       zil-expand --data [--fast] --cpp NS::NAME [--value-type TYPE] [KIND] [FILE]\n";
 
 constexpr const char* kHelp =
     "Expands a zil macro body read from FILE (or standard input, also for FILE \"-\")\n"
@@ -57,6 +60,10 @@ constexpr const char* kHelp =
     "           Empty lines are skipped, CRLF line ends and a leading byte\n"
     "           order mark are accepted. Prints the text zil_codegen writes for the\n"
     "           same keys in the same order: one entry per line.\n"
+    "  --fast   with --data: a fast table (zil::FastMap, FastSet, FastOrderedMap,\n"
+    "           FastOrderedSet; with --cpp zil::table::FastMap etc. of\n"
+    "           zil/fast_table.h), the one zil_codegen's builders write after fast().\n"
+    "           A macro body asks for a fast table with `#![fast]` at its start.\n"
     "  --cpp NS::NAME\n"
     "           with --data: prints a C++ header instead, defining the table as\n"
     "           `inline constexpr zil::table::Map<std::string_view, TYPE> NAME` (Set,\n"
@@ -76,6 +83,7 @@ struct Options {
   std::optional<std::string> file;  // none: standard input
   bool stats = false;
   bool data = false;
+  bool fast = false;
   bool help = false;
   std::optional<std::string> cpp;         // --cpp NS::NAME
   std::optional<std::string> value_type;  // --value-type TYPE
@@ -111,6 +119,8 @@ ParsedArgs parse_args(int argc, char** argv) {
       options.stats = true;
     } else if (arg == "--data") {
       options.data = true;
+    } else if (arg == "--fast") {
+      options.fast = true;
     } else if (arg == "--cpp" || arg == "--value-type") {
       if (i + 1 == argc) return wrong(std::string(arg) + " needs a value");
       std::optional<std::string>& slot = arg == "--cpp" ? options.cpp : options.value_type;
@@ -147,6 +157,8 @@ ParsedArgs parse_args(int argc, char** argv) {
   if ((options.cpp || options.value_type) && !options.data)
     return wrong("--cpp and --value-type are for --data");
   if (options.value_type && !options.cpp) return wrong("--value-type is for --cpp");
+  if (options.fast && !options.data)
+    return wrong("--fast is for --data (a macro body starts with #![fast] instead)");
   return ParsedArgs{options, std::string()};
 }
 
@@ -401,24 +413,12 @@ std::optional<zil::data_table::CppOptions> cpp_options(const Options& options) {
   return cpp;
 }
 
-// Prints the table of the data file `text`, or why there is none.
-int expand_data(const Options& options, std::string_view text, DataStats& stats) {
-  std::optional<zil::data_table::CppOptions> cpp;
-  if (options.cpp) {
-    cpp = cpp_options(options);
-    if (!cpp) return kExitFailed;
-  }
-  Stopwatch clock;
-  const zil::data_table::ParseResult parsed =
-      zil::data_table::parse_table(text, is_map_kind(options.kind));
-  stats.parse = clock.lap();
-  if (!parsed) {
-    std::fprintf(stderr, "error: %s\n", parsed.error().c_str());
-    return kExitRejected;
-  }
-  const zil::data_table::Table& table = *parsed;
-  stats.entries = table.keys.size();
-  const zil::GenerateResult result = zil::generate_hash(table.keys);
+// Prints the table of `table` with the hash state the generator found (a
+// GenerateResult or a FastGenerateResult), or why there is none.
+template <class Result>
+int write_data_table(const Options& options, std::optional<zil::data_table::CppOptions>& cpp,
+                     const zil::data_table::Table& table, const Result& result, Stopwatch& clock,
+                     DataStats& stats) {
   stats.generate = clock.lap();
   if (!result.ok()) return report_generate_failure(result.error, table);
   if (!zil::data_table::fits(*result.state, table.keys.size())) {
@@ -440,6 +440,29 @@ int expand_data(const Options& options, std::string_view text, DataStats& stats)
   if (written) return kExitExpanded;
   std::fprintf(stderr, "error: cannot write standard output\n");
   return kExitFailed;
+}
+
+// Prints the table of the data file `text`, or why there is none.
+int expand_data(const Options& options, std::string_view text, DataStats& stats) {
+  std::optional<zil::data_table::CppOptions> cpp;
+  if (options.cpp) {
+    cpp = cpp_options(options);
+    if (!cpp) return kExitFailed;
+  }
+  Stopwatch clock;
+  const zil::data_table::ParseResult parsed =
+      zil::data_table::parse_table(text, is_map_kind(options.kind));
+  stats.parse = clock.lap();
+  if (!parsed) {
+    std::fprintf(stderr, "error: %s\n", parsed.error().c_str());
+    return kExitRejected;
+  }
+  const zil::data_table::Table& table = *parsed;
+  stats.entries = table.keys.size();
+  if (options.fast) {
+    return write_data_table(options, cpp, table, zil::generate_fast_hash(table.keys), clock, stats);
+  }
+  return write_data_table(options, cpp, table, zil::generate_hash(table.keys), clock, stats);
 }
 
 int run_data(const Options& options) {

@@ -62,14 +62,9 @@ fn main() {
     let expressions = pick(&["parser_expr.cpp", "tokens.cpp"]);
     let parser = pick(&["parser.cpp", "parser_patterns.cpp", "parser_types.cpp"]);
     let keys = pick(&["entries.cpp", "keys.cpp", "literals.cpp"]);
+    // Both generators: the SipHash tables' and the fast tables' (`#![fast]`).
     let mut generator_sources = cpp_sources(&shared.join("src"));
-    // The fast tables' generator serves zil_codegen; no macro expands to a
-    // fast table yet, so the macros leave it out of their build.
-    generator_sources.extend(
-        cpp_sources(&generator.join("src"))
-            .into_iter()
-            .filter(|path| !path.ends_with("fast_generator.cpp")),
-    );
+    generator_sources.extend(cpp_sources(&generator.join("src")));
     let units = vec![
         Unit {
             name: "front_end",

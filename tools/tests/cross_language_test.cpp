@@ -2,7 +2,9 @@
 // C++ header of zil-expand --data --cpp carries exactly the hash key,
 // displacements, slot indices and item order of the Rust text (the .expected
 // files, which zil_codegen's builders and the macros are held to), both as
-// text and as the tables zil_add_table compiled into this test.
+// text and as the tables zil_add_table compiled into this test; and the fast
+// header (--fast) the seed, pilots, slot indices and item order of the fast
+// Rust text (the .fast.expected files).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,11 +13,16 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data_table.h"
 #include "text_reader.h"
+#include "zil_tables/fixtures/escapes_fast_ordered_set.h"
+#include "zil_tables/fixtures/escapes_fast_set.h"
 #include "zil_tables/fixtures/escapes_ordered_set.h"
 #include "zil_tables/fixtures/escapes_set.h"
+#include "zil_tables/fixtures/words_fast_ordered_set.h"
+#include "zil_tables/fixtures/words_fast_set.h"
 #include "zil_tables/fixtures/words_ordered_set.h"
 #include "zil_tables/fixtures/words_set.h"
 
@@ -36,10 +43,17 @@ std::string read_file(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A file in the work folder of the running test's own (CTest runs the tests
+// at the same time).
+fs::path work_file(const std::string& suffix) {
+  fs::create_directories(kWorkDir);
+  return kWorkDir /
+         (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + suffix);
+}
+
 // The standard output of zil-expand with `args`, which must succeed.
 std::string expand(const std::string& args) {
-  fs::create_directories(kWorkDir);
-  const fs::path out = kWorkDir / "cross_language.txt";
+  const fs::path out = work_file(".out.txt");
   const std::string command =
       "\"" + std::string(ZIL_EXPAND) + "\" " + args + " >\"" + out.string() + "\"";
   const int status = std::system(command.c_str());
@@ -56,33 +70,93 @@ std::string expand(const std::string& args) {
 void expect_same(const State& cpp, const State& rust) {
   EXPECT_EQ(cpp.key, rust.key);
   EXPECT_EQ(cpp.disps, rust.disps);
+  EXPECT_EQ(cpp.pilots, rust.pilots);
   EXPECT_EQ(cpp.idxs, rust.idxs);
   EXPECT_EQ(cpp.keys, rust.keys);
 }
 
 TEST(CrossLanguage, HeadersCarryTheHashStateOfTheRustTexts) {
   int fixtures = 0;
+  int fast_fixtures = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(kDataDir)) {
     const fs::path path = entry.path();
     if (path.extension() != ".expected") continue;
-    const std::string kind = path.stem().extension().string().substr(1);
-    const fs::path data = kDataDir / (path.stem().stem().string() + ".txt");
+    fs::path stem_and_kind = path.stem();
+    const bool fast = stem_and_kind.extension() == ".fast";
+    if (fast) stem_and_kind = stem_and_kind.stem();
+    const std::string kind = stem_and_kind.extension().string().substr(1);
+    const fs::path data = kDataDir / (stem_and_kind.stem().string() + ".txt");
     SCOPED_TRACE(path.filename().string());
     const bool map = kind == "map" || kind == "ordered_map";
     const State rust = zil::text_reader::read_rust(read_file(path));
     ASSERT_FALSE(rust.keys.empty());
-    ASSERT_FALSE(rust.disps.empty());
+    // A contract text has displacements and no pilots, a fast one pilots only.
+    ASSERT_EQ(rust.disps.empty(), fast);
+    ASSERT_EQ(rust.pilots.empty(), !fast);
     ASSERT_EQ(rust.idxs.empty(), kind.rfind("ordered", 0) != 0);
     const std::string header =
-        expand("--data --cpp fixtures::table " + std::string(map ? "--value-type int " : "") +
-               kind + " \"" + data.string() + "\"");
+        expand(std::string(fast ? "--data --fast" : "--data") + " --cpp fixtures::table " +
+               (map ? "--value-type int " : "") + kind + " \"" + data.string() + "\"");
+    EXPECT_NE(header.find(fast ? "zil::table::Fast" : "zil::table::Disp"), std::string::npos);
     expect_same(zil::text_reader::read_cpp(header), rust);
-    ++fixtures;
+    ++(fast ? fast_fixtures : fixtures);
   }
   EXPECT_EQ(fixtures, 6);
+  EXPECT_EQ(fast_fixtures, 6);
 }
 
-// The state of a compiled table, keys as Rust literals in item order.
+// `text` without its blanks: the renderer of a macro's expansion and the
+// table writer lay out the same tokens differently.
+std::string without_blanks(const std::string& text) {
+  std::string tokens;
+  for (const char c : text) {
+    if (c != ' ' && c != '\n' && c != '\r' && c != '\t') tokens += c;
+  }
+  return tokens;
+}
+
+// For every fixture, a macro body of the same entries (keys as string
+// literals, values as written), expanded by zil-expand, gives the tokens of
+// the Rust text: the contract's text for the body as it is, the fast text
+// for the body opening with #![fast].
+TEST(CrossLanguage, MacroBodiesExpandToTheTextsOfTheirDataFiles) {
+  int fixtures = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(kDataDir)) {
+    const fs::path path = entry.path();
+    if (path.extension() != ".expected") continue;
+    fs::path stem_and_kind = path.stem();
+    const bool fast = stem_and_kind.extension() == ".fast";
+    if (fast) stem_and_kind = stem_and_kind.stem();
+    const std::string kind = stem_and_kind.extension().string().substr(1);
+    SCOPED_TRACE(path.filename().string());
+    const std::string text = read_file(kDataDir / (stem_and_kind.stem().string() + ".txt"));
+    const bool map = kind == "map" || kind == "ordered_map";
+    const zil::data_table::ParseResult parsed = zil::data_table::parse_table(text, map);
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    std::string body = fast ? "#![fast]\n" : "";
+    for (std::size_t i = 0; i < parsed->keys.size(); ++i) {
+      body += zil::data_table::string_literal(parsed->keys[i]);
+      if (map) body += " => " + std::string(parsed->values[i]);
+      body += ",\n";
+    }
+    const fs::path body_file = work_file(".body.rs");
+    std::ofstream(body_file, std::ios::binary) << body;
+    EXPECT_EQ(without_blanks(expand(kind + " \"" + body_file.string() + "\"")),
+              without_blanks(read_file(path)));
+    fs::remove(body_file);
+    ++fixtures;
+  }
+  EXPECT_EQ(fixtures, 12);
+}
+
+// The keys of a compiled table as Rust literals in item order.
+template <class Table>
+void add_keys(State& state, const Table& table) {
+  for (const std::string_view key : table)
+    state.keys.push_back(zil::data_table::string_literal(key));
+}
+
+// The state of a compiled table.
 template <class Table>
 State state_of(const Table& table) {
   State state;
@@ -90,8 +164,17 @@ State state_of(const Table& table) {
   for (std::size_t b = 0; b < table.disp_count(); ++b)
     state.disps.emplace_back(table.disps()[b].d1, table.disps()[b].d2);
   if (table.idxs() != nullptr) state.idxs.assign(table.idxs(), table.idxs() + table.size());
-  for (const std::string_view key : table)
-    state.keys.push_back(zil::data_table::string_literal(key));
+  add_keys(state, table);
+  return state;
+}
+
+// The state of a compiled fast table (which shows no slot indices).
+template <class Table>
+State fast_state_of(const Table& table) {
+  State state;
+  state.key = table.seed();
+  state.pilots.assign(table.pilots(), table.pilots() + table.pilot_count());
+  add_keys(state, table);
   return state;
 }
 
@@ -112,6 +195,33 @@ TEST(CrossLanguage, CompiledTablesCarryTheHashStateOfTheRustTexts) {
   expect_same(state_of(fixtures::escapes_set), slots);
 }
 
+TEST(CrossLanguage, CompiledFastTablesCarryTheStateOfTheFastRustTexts) {
+  expect_same(fast_state_of(fixtures::words_fast_set), rust_state("words.set.fast.expected"));
+  for (const char* name :
+       {"words.ordered_set.fast.expected", "escapes.ordered_set.fast.expected"}) {
+    SCOPED_TRACE(name);
+    const State rust = rust_state(name);
+    const bool words = std::string_view(name).rfind("words", 0) == 0;
+    const State cpp = words ? fast_state_of(fixtures::words_fast_ordered_set)
+                            : fast_state_of(fixtures::escapes_fast_ordered_set);
+    State without_idxs = rust;
+    without_idxs.idxs.clear();
+    expect_same(cpp, without_idxs);
+    // The fast set in slot order lists the ordered one's keys through the
+    // Rust text's indices, and the ordered table finds each key at its place.
+    State slots = without_idxs;
+    for (std::size_t s = 0; s < rust.idxs.size(); ++s) slots.keys[s] = rust.keys[rust.idxs[s]];
+    expect_same(
+        words ? fast_state_of(fixtures::words_fast_set) : fast_state_of(fixtures::escapes_fast_set),
+        slots);
+    for (std::size_t i = 0; i < rust.keys.size(); ++i) {
+      const auto& table =
+          words ? fixtures::words_fast_ordered_set : fixtures::escapes_fast_ordered_set;
+      EXPECT_EQ(table.find(table.begin()[i]), table.begin() + i);
+    }
+  }
+}
+
 // Every key of the data file is found, through the C++ hashing of the probe.
 TEST(CrossLanguage, CompiledTablesFindEveryKeyOfTheirFiles) {
   for (const char* file : {"words.txt", "escapes.txt"}) {
@@ -128,9 +238,17 @@ TEST(CrossLanguage, CompiledTablesFindEveryKeyOfTheirFiles) {
       EXPECT_EQ(
           words ? fixtures::words_ordered_set.at(probe) : fixtures::escapes_ordered_set.at(probe),
           key);
+      EXPECT_TRUE(words ? fixtures::words_fast_set.contains(probe)
+                        : fixtures::escapes_fast_set.contains(probe))
+          << probe;
+      EXPECT_EQ(words ? fixtures::words_fast_ordered_set.at(probe)
+                      : fixtures::escapes_fast_ordered_set.at(probe),
+                key);
       const std::string miss = probe + "\x02";
       EXPECT_FALSE(words ? fixtures::words_set.contains(miss)
                          : fixtures::escapes_set.contains(miss));
+      EXPECT_FALSE(words ? fixtures::words_fast_set.contains(miss)
+                         : fixtures::escapes_fast_set.contains(miss));
     }
   }
 }
@@ -140,5 +258,9 @@ static_assert(fixtures::words_set.contains("html"));
 static_assert(!fixtures::words_set.contains("htmlx"));
 static_assert(*fixtures::words_ordered_set.begin() == "html");
 static_assert(fixtures::escapes_ordered_set.contains(std::string_view("nul\0byte", 8)));
+static_assert(fixtures::words_fast_set.contains("html"));
+static_assert(!fixtures::words_fast_set.contains("htmlx"));
+static_assert(*fixtures::words_fast_ordered_set.begin() == "html");
+static_assert(fixtures::escapes_fast_ordered_set.contains(std::string_view("nul\0byte", 8)));
 
 }  // namespace

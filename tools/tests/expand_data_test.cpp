@@ -1,7 +1,8 @@
 // zil-expand --data, run as a program: on the data files in
-// zil_codegen/tests/data it must print exactly the expected texts there,
-// which zil_codegen's builders are checked against too (tests/fixtures.rs);
-// on malformed files it must name the line and exit with status 1.
+// zil_codegen/tests/data it must print exactly the expected texts there
+// (NAME.KIND.expected, and NAME.KIND.fast.expected with --fast), which
+// zil_codegen's builders are checked against too (tests/fixtures.rs); on
+// malformed files it must name the line and exit with status 1.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,23 +64,29 @@ Outcome run_data(const std::string& kind, const std::string& text) {
   return run;
 }
 
-// NAME.KIND.expected is the text for data file NAME.txt under KIND.
+// NAME.KIND.expected is the text for data file NAME.txt under KIND, and
+// NAME.KIND.fast.expected the fast table's text (--fast).
 TEST(ExpandData, PrintsTheExpectedTextOfEveryFixture) {
   std::set<std::string> kinds_seen;
   for (const fs::directory_entry& entry : fs::directory_iterator(kDataDir)) {
     const fs::path path = entry.path();
     if (path.extension() != ".expected") continue;
-    const fs::path stem_and_kind = path.stem();
+    fs::path stem_and_kind = path.stem();
+    const bool fast = stem_and_kind.extension() == ".fast";
+    if (fast) stem_and_kind = stem_and_kind.stem();
     const std::string kind = stem_and_kind.extension().string().substr(1);
     const fs::path data = kDataDir / (stem_and_kind.stem().string() + ".txt");
     SCOPED_TRACE(path.filename().string());
-    const Outcome run = run_expand("--data " + kind, quoted(data));
+    const Outcome run =
+        run_expand(std::string(fast ? "--data --fast " : "--data ") + kind, quoted(data));
     EXPECT_EQ(run.exit, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, read_file(path));
-    kinds_seen.insert(kind);
+    kinds_seen.insert(kind + (fast ? " fast" : ""));
   }
-  EXPECT_EQ(kinds_seen, (std::set<std::string>{"map", "ordered_map", "set", "ordered_set"}));
+  EXPECT_EQ(kinds_seen,
+            (std::set<std::string>{"map", "ordered_map", "set", "ordered_set", "map fast",
+                                   "ordered_map fast", "set fast", "ordered_set fast"}));
 }
 
 TEST(ExpandData, ReadsStandardInput) {
@@ -95,6 +102,12 @@ TEST(ExpandData, FilesWithoutEntriesGiveEmptyStructures) {
   const std::string empty_ordered_set =
       "zil::OrderedSet {\n    map: zil::OrderedMap {\n        key: 12913932095322966823u64,\n"
       "        disps: &[],\n        idxs: &[],\n        entries: &[],\n    }\n}\n";
+  const std::string empty_fast_set =
+      "zil::FastSet {\n    map: zil::FastMap {\n        seed: 12913932095322966823u64,\n"
+      "        pilots: &[],\n        entries: &[],\n    }\n}\n";
+  const std::string empty_fast_ordered_map =
+      "zil::FastOrderedMap {\n    seed: 12913932095322966823u64,\n    pilots: &[],\n"
+      "    idxs: &[],\n    entries: &[],\n}\n";
   struct Case {
     const char* kind;
     std::string text;
@@ -105,6 +118,8 @@ TEST(ExpandData, FilesWithoutEntriesGiveEmptyStructures) {
       {"map", "\n\r\n\n", empty_map},
       {"ordered_set", "\xEF\xBB\xBF", empty_ordered_set},
       {"ordered_set", "\xEF\xBB\xBF\r\n\r\n", empty_ordered_set},
+      {"--fast set", "", empty_fast_set},
+      {"--fast ordered_map", "\xEF\xBB\xBF\n\r\n", empty_fast_ordered_map},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.kind + (": " + test.text));
@@ -159,12 +174,15 @@ TEST(ExpandData, RejectsMalformedFilesNamingTheLine) {
       {"truncated", "set", "a\nb\xE2\x82", "invalid UTF-8 on line 2"},
       {"in_value", "map", "k\t\"\xFF\"\n", "invalid UTF-8 on line 1"},
   };
-  for (const Case& test : cases) {
-    SCOPED_TRACE(test.name);
-    const Outcome run = run_data(test.kind, test.text);
-    EXPECT_EQ(run.exit, 1);
-    EXPECT_EQ(run.err, "error: " + test.error + "\n");
-    EXPECT_EQ(run.out, "");
+  // The same errors for a fast table.
+  for (const char* table : {"", "--fast "}) {
+    for (const Case& test : cases) {
+      SCOPED_TRACE(table + std::string(test.name));
+      const Outcome run = run_data(table + std::string(test.kind), test.text);
+      EXPECT_EQ(run.exit, 1);
+      EXPECT_EQ(run.err, "error: " + test.error + "\n");
+      EXPECT_EQ(run.out, "");
+    }
   }
 }
 
@@ -209,7 +227,7 @@ TEST(ExpandData, CppMapItemsNameTheirDataLines) {
   fs::create_directories(kWorkDir);
   const fs::path input = kWorkDir / "lines.tsv";
   std::ofstream(input, std::ios::binary) << text;
-  for (const char* kind : {"map", "ordered_map"}) {
+  for (const char* kind : {"map", "ordered_map", "--fast map", "--fast ordered_map"}) {
     SCOPED_TRACE(kind);
     const Outcome run =
         run_expand(std::string("--data --cpp t::m --value-type int ") + kind, quoted(input));
@@ -241,9 +259,12 @@ TEST(ExpandData, CppMapItemsNameTheirDataLines) {
     }
     EXPECT_EQ(items, 6u);
   }
-  const Outcome set = run_expand("--data --cpp t::s set", quoted(kDataDir / "words.txt"));
-  EXPECT_EQ(set.exit, 0);
-  EXPECT_EQ(set.out.find("#line"), std::string::npos);
+  for (const char* kind : {"set", "--fast ordered_set"}) {
+    const Outcome set =
+        run_expand(std::string("--data --cpp t::s ") + kind, quoted(kDataDir / "words.txt"));
+    EXPECT_EQ(set.exit, 0);
+    EXPECT_EQ(set.out.find("#line"), std::string::npos);
+  }
   fs::remove(input);
 }
 
@@ -308,6 +329,8 @@ TEST(ExpandData, SaysWhatIsWrongWithTheCommandLine) {
   const std::string words = quoted(kDataDir / "words.txt");
   const Case cases[] = {
       {"--cpp t::s set " + words, "--cpp and --value-type are for --data"},
+      {"--fast set " + words, "--fast is for --data (a macro body starts with #![fast] instead)"},
+      {"--fast --cpp t::s set " + words, "--cpp and --value-type are for --data"},
       {"--data --value-type int map " + words, "--value-type is for --cpp"},
       {"--data mapp " + words, "unknown kind \"mapp\" (map, set, ordered_map or ordered_set)"},
       {"--data --cpp t::m --value-type int ordered-map " + words,
@@ -331,12 +354,23 @@ TEST(ExpandData, SaysWhatIsWrongWithTheCommandLine) {
   }
 }
 
+// The usage and the help name --fast.
+TEST(ExpandData, HelpShowsTheFastOption) {
+  const Outcome run = run_expand("--help", "");
+  EXPECT_EQ(run.exit, 0);
+  EXPECT_NE(run.out.find("usage: zil-expand [--stats] [--data [--fast]] "), std::string::npos);
+  EXPECT_NE(run.out.find("\n  --fast   with --data: a fast table"), std::string::npos) << run.out;
+}
+
 #ifdef __linux__
 // A table that cannot be written is a failure, not a success.
 TEST(ExpandData, ReportsAFailedWrite) {
-  const Outcome run = run_expand("--data set", quoted(kDataDir / "words.txt"), "/dev/full");
-  EXPECT_EQ(run.exit, 2);
-  EXPECT_EQ(run.err, "error: cannot write standard output\n");
+  for (const char* args : {"--data set", "--data --fast --cpp t::s set"}) {
+    SCOPED_TRACE(args);
+    const Outcome run = run_expand(args, quoted(kDataDir / "words.txt"), "/dev/full");
+    EXPECT_EQ(run.exit, 2);
+    EXPECT_EQ(run.err, "error: cannot write standard output\n");
+  }
 }
 #endif
 

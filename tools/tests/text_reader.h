@@ -1,6 +1,7 @@
 // Reading the hash state back out of the two texts of one table: the Rust
 // text that zil-expand --data and zil_codegen write, and the C++ header of
-// zil-expand --data --cpp. The cross-language test compares the two.
+// zil-expand --data --cpp, of a contract table or a fast one (--fast). The
+// cross-language test compares the two.
 #ifndef ZIL_TOOLS_TESTS_TEXT_READER_H
 #define ZIL_TOOLS_TESTS_TEXT_READER_H
 
@@ -17,9 +18,12 @@ namespace zil::text_reader {
 
 // The hash state and the keys of one text, keys written as Rust literals in
 // the order of the text's items (slot order, or input order when ordered).
+// A contract table has a hash key and displacements, a fast one a seed (in
+// `key`) and pilots.
 struct State {
   std::uint64_t key = 0;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> disps;
+  std::vector<std::uint32_t> pilots;
   std::vector<std::size_t> idxs;
   std::vector<std::string> keys;
 };
@@ -52,7 +56,7 @@ inline std::string decode_cpp_literal(const std::string& literal) {
 }
 
 // Which array a line of the text belongs to.
-enum class Section { None, Disps, Idxs, Items };
+enum class Section { None, Disps, Pilots, Idxs, Items };
 
 // Every run of decimal digits in `line` that `suffix` follows directly (and
 // no letter or digit after it), in order.
@@ -81,6 +85,10 @@ inline void add_pairs(State& state, const std::vector<std::uint64_t>& words) {
                              static_cast<std::uint32_t>(words[i + 1]));
 }
 
+inline void add_pilots(State& state, const std::vector<std::uint64_t>& words) {
+  for (const std::uint64_t word : words) state.pilots.push_back(static_cast<std::uint32_t>(word));
+}
+
 inline bool starts_with(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
@@ -93,12 +101,15 @@ inline State read_rust(const std::string& text) {
   while (std::getline(lines, line)) {
     const std::size_t indent = line.find_first_not_of(' ');
     const std::string trimmed = indent == std::string::npos ? "" : line.substr(indent);
-    if (starts_with(trimmed, "key: ")) state.key = numbers(trimmed, "u64").at(0);
+    if (starts_with(trimmed, "key: ") || starts_with(trimmed, "seed: "))
+      state.key = numbers(trimmed, "u64").at(0);
     if (starts_with(trimmed, "disps: &[")) section = Section::Disps;
+    if (starts_with(trimmed, "pilots: &[")) section = Section::Pilots;
     if (starts_with(trimmed, "idxs: &[")) section = Section::Idxs;
     if (starts_with(trimmed, "entries: &[")) section = Section::Items;
     if (starts_with(trimmed, "]")) section = Section::None;
     if (section == Section::Disps) add_pairs(state, numbers(line, "u32"));
+    if (section == Section::Pilots) add_pilots(state, numbers(line, "u32"));
     if (section == Section::Idxs) {
       for (const std::uint64_t i : numbers(line, "usize")) state.idxs.push_back(i);
     }
@@ -117,11 +128,13 @@ inline State read_cpp(const std::string& text) {
     if (starts_with(line, "inline constexpr zil::table::") && line.find('(') != std::string::npos)
       state.key = numbers(line.substr(line.find('(')), "u").at(0);
     if (starts_with(line, "inline constexpr zil::table::Disp disps[]")) section = Section::Disps;
+    if (starts_with(line, "inline constexpr std::uint32_t pilots[]")) section = Section::Pilots;
     if (starts_with(line, "inline constexpr std::uint32_t idxs[]")) section = Section::Idxs;
     if (line.find(" items[] = {") != std::string::npos) section = Section::Items;
     if (line == "};") section = Section::None;
     if (!starts_with(line, "    ")) continue;
     if (section == Section::Disps) add_pairs(state, numbers(line, "u"));
+    if (section == Section::Pilots) add_pilots(state, numbers(line, "u"));
     if (section == Section::Idxs) {
       for (const std::uint64_t i : numbers(line, "u")) state.idxs.push_back(i);
     }

@@ -1,8 +1,9 @@
-//! The fast tables: [`FastMap`], [`FastSet`] and their ordered forms
-//! [`FastOrderedMap`] and [`FastOrderedSet`], static maps and sets with a
-//! minimal perfect hash under the fast hash ([`crate::fast_hash`]) and one
-//! pilot per bucket, beside the SipHash tables of [`Map`](crate::Map) and
-//! [`Set`](crate::Set). Same key types, same probes, same hash input.
+//! [`FastMap`], [`FastSet`] and their ordered forms [`FastOrderedMap`] and
+//! [`FastOrderedSet`]: static maps and sets with a minimal perfect hash
+//! under the fast hash ([`crate::fast_hash`]) and one pilot per bucket,
+//! beside the SipHash tables of [`Map`](crate::Map) and [`Set`](crate::Set).
+//! Same key kinds, same probes, same hash input, same API; a body that
+//! starts with `#![fast]` builds them (see [Fast tables](crate#fast-tables)).
 //!
 //! A table of `n` entries holds a seed, `ceil(n / 4)` pilots (`u32`) and
 //! its entries in slot order (the ordered forms: in input order, with the
@@ -48,12 +49,30 @@ fn slot_of(h: u64, pilots: &[u32], n: usize) -> Option<usize> {
     Some((if slot >= n { slot - n } else { slot }) as usize)
 }
 
-/// A static map with a minimal perfect hash under the fast hash; entries
-/// lie in slot order.
+/// A static map with a minimal perfect hash under the fast hash;
+/// [`zil_map!`](crate::zil_map) builds one from a body that starts with
+/// `#![fast]`.
 ///
-/// The fields are not part of the API; tables are built by zil's
-/// generator.
+/// The API is [`Map`]'s; lookups are faster, and iteration runs in the
+/// fast table's own slot order, which in general differs from both the
+/// input order and a `Map`'s.
+///
+/// # Example
+///
+#[doc = alloc_example!()]
+/// static PORTS: zil::FastMap<&str, u16> = zil::zil_map! {
+///     #![fast]
+///     "http" => 80,
+///     "https" => 443,
+///     "ssh" => 22,
+/// };
+///
+/// assert_eq!(PORTS.get("https"), Some(&443));
+/// assert_eq!(PORTS["ssh"], 22);
+/// assert_eq!(PORTS.get(&String::from("gopher")), None);
+/// ```
 pub struct FastMap<K: 'static, V: 'static> {
+    // Written by the expansion, as for `Map`; not part of the API.
     #[doc(hidden)]
     pub seed: u64,
     #[doc(hidden)]
@@ -63,9 +82,29 @@ pub struct FastMap<K: 'static, V: 'static> {
 }
 
 /// A static map with a minimal perfect hash under the fast hash that keeps
-/// the input order: `idxs[slot]` is the position in `entries` of the entry
-/// in that slot.
+/// the input order; [`zil_ordered_map!`](crate::zil_ordered_map) builds one
+/// from a body that starts with `#![fast]`.
+///
+/// The API is [`OrderedMap`]'s: iteration runs in the order the entries
+/// were written, and entries can be reached by their position in it.
+///
+/// # Example
+///
+#[doc = example!()]
+/// static STEPS: zil::FastOrderedMap<&str, &str> = zil::zil_ordered_map! {
+///     #![fast]
+///     "parse" => "tokens to tree",
+///     "check" => "tree to types",
+///     "emit" => "types to code",
+/// };
+///
+/// assert_eq!(STEPS.get("check"), Some(&"tree to types"));
+/// assert_eq!(STEPS.get_index_of("emit"), Some(2));
+/// assert_eq!(STEPS.keys().copied().collect::<Vec<_>>(), ["parse", "check", "emit"]);
+/// ```
 pub struct FastOrderedMap<K: 'static, V: 'static> {
+    // Written by the expansion (`idxs[slot]` is the position in `entries`
+    // of the entry in that slot); not part of the API.
     #[doc(hidden)]
     pub seed: u64,
     #[doc(hidden)]
@@ -110,40 +149,34 @@ impl<K: 'static, V: 'static> FastOrderedMap<K, V> {
 
 // The methods and impls below are the contract types' own, from the macros
 // of map.rs and set.rs: the same API, equality with every zil map or set,
-// the set algebra and `Serialize`. The fast tables' docs can show no
-// example that runs, as the macros do not build them: their examples are
-// the contract types', shown ignored.
-macro_rules! ignored_example {
-    ($($kind:ident)?) => {
-        "```ignore"
-    };
-}
-
+// the set algebra and `Serialize`, with doc examples that build fast tables.
 map_methods!(
     FastMap,
-    ignored_example,
-    ignored_example,
+    example,
+    alloc_example,
     "zil_map",
+    "#![fast] ",
     "slot order",
-    r#"static M: zil::fast::FastMap<&str, i32> = /* "a" => 1, "b" => 2 */;"#,
-    "key not found in zil::fast::FastMap"
+    r#"static M: zil::FastMap<&str, i32> = zil::zil_map! { #![fast] "a" => 1, "b" => 2 };"#,
+    "key not found in zil::FastMap"
 );
 
 map_methods!(
     FastOrderedMap,
-    ignored_example,
-    ignored_example,
+    example,
+    alloc_example,
     "zil_ordered_map",
+    "#![fast] ",
     "input order",
-    r#"static M: zil::fast::FastOrderedMap<&str, i32> = /* "a" => 1, "b" => 2 */;"#,
-    "key not found in zil::fast::FastOrderedMap"
+    r#"static M: zil::FastOrderedMap<&str, i32> = zil::zil_ordered_map! { #![fast] "a" => 1, "b" => 2 };"#,
+    "key not found in zil::FastOrderedMap"
 );
 
-ordered_map_methods!(FastOrderedMap, ignored_example);
+ordered_map_methods!(FastOrderedMap, example, "#![fast] ");
 
 // Equal to every other zil map with the same entries, in any order.
 map_eq!(
-    ignored_example;
+    example;
     FastMap == FastMap,
     FastMap == FastOrderedMap,
     FastMap == Map,
@@ -159,39 +192,69 @@ map_eq!(
 );
 
 /// A static set with a minimal perfect hash under the fast hash: a
-/// [`FastMap`] whose values are all `()`; elements lie in slot order.
+/// [`FastMap`] whose values are all `()`; [`zil_set!`](crate::zil_set)
+/// builds one from a body that starts with `#![fast]`.
+///
+/// The API is [`Set`](crate::Set)'s; elements lie in the fast table's slot
+/// order.
+///
+/// # Example
+///
+#[doc = example!()]
+/// static KEYWORDS: zil::FastSet<&str> = zil::zil_set! { #![fast] "fn", "let", "match" };
+///
+/// assert!(KEYWORDS.contains("match"));
+/// assert!(!KEYWORDS.contains("class"));
+/// // Equal to the contract's set of the same elements.
+/// assert_eq!(KEYWORDS, zil::zil_set! { "let", "match", "fn" });
+/// ```
 pub struct FastSet<K: 'static> {
+    // Written by the expansion; not part of the API.
     #[doc(hidden)]
     pub map: FastMap<K, ()>,
 }
 
-/// A [`FastOrderedMap`] whose values are all `()`: elements keep the input
-/// order.
+/// A static set with a minimal perfect hash under the fast hash that keeps
+/// the input order: a [`FastOrderedMap`] whose values are all `()`;
+/// [`zil_ordered_set!`](crate::zil_ordered_set) builds one from a body that
+/// starts with `#![fast]`.
+///
+/// # Example
+///
+#[doc = example!()]
+/// static LEVELS: zil::FastOrderedSet<&str> = zil::zil_ordered_set! { #![fast] "debug", "info", "warn" };
+///
+/// assert_eq!(LEVELS.get_index_of("info"), Some(1));
+/// assert!(LEVELS.iter().copied().eq(["debug", "info", "warn"]));
+/// ```
 pub struct FastOrderedSet<K: 'static> {
+    // Written by the expansion; not part of the API.
     #[doc(hidden)]
     pub map: FastOrderedMap<K, ()>,
 }
 
 set_methods!(
     FastSet,
-    ignored_example,
-    ignored_example,
+    example,
+    alloc_example,
     "zil_set",
+    "#![fast] ",
     "slot order",
-    r#"static S: zil::fast::FastSet<&str> = /* "a", "b" */;
-static T: zil::fast::FastSet<&str> = /* "b", "c" */;"#
+    r#"static S: zil::FastSet<&str> = zil::zil_set! { #![fast] "a", "b" };
+static T: zil::FastSet<&str> = zil::zil_set! { #![fast] "b", "c" };"#
 );
 
-ordered_set_methods!(FastOrderedSet, ignored_example);
+ordered_set_methods!(FastOrderedSet, example, "#![fast] ");
 
 set_methods!(
     FastOrderedSet,
-    ignored_example,
-    ignored_example,
+    example,
+    alloc_example,
     "zil_ordered_set",
+    "#![fast] ",
     "input order",
-    r#"static S: zil::fast::FastOrderedSet<&str> = /* "a", "b" */;
-static T: zil::fast::FastOrderedSet<&str> = /* "b", "c" */;"#
+    r#"static S: zil::FastOrderedSet<&str> = zil::zil_ordered_set! { #![fast] "a", "b" };
+static T: zil::FastOrderedSet<&str> = zil::zil_ordered_set! { #![fast] "b", "c" };"#
 );
 
 #[cfg(test)]

@@ -1,5 +1,6 @@
 //! The fast hash: one 64-bit word per key under a 64-bit seed, for the fast
-//! tables (not yet built) beside the SipHash tables of [`crate::hash`].
+//! tables ([`crate::fast`]) beside the SipHash tables of
+//! [`Map`](crate::Map) and [`Set`](crate::Set).
 //!
 //! It hashes the same *hash input* as [`ZilHash`] feeds to SipHash (the
 //! payload bytes, no kind, no length prefix), so every key kind and every

@@ -53,12 +53,58 @@
 //! carries no kind and no length, so `"ab"`, `b"ab"` and `[97u8, 98]` feed
 //! the same bytes, as do `'a'` and `97u32`; `&T` hashes as `T`.
 //!
+//! # Fast tables
+//!
+//! A body that starts with `#![fast]` builds a fast table instead:
+//! [`FastMap`], [`FastSet`], [`FastOrderedMap`] or [`FastOrderedSet`],
+//! from the same four macros.
+//!
+#![cfg_attr(feature = "macros", doc = "```")]
+#![cfg_attr(not(feature = "macros"), doc = "```ignore")]
+//! use zil::{zil_map, zil_ordered_set, FastMap, FastOrderedSet};
+//!
+//! static STATUS: FastMap<u16, &str> = zil_map! {
+//!     #![fast]
+//!     200u16 => "OK",
+//!     404u16 => "Not Found",
+//!     503u16 => "Service Unavailable",
+//! };
+//! static METHODS: FastOrderedSet<&str> = zil_ordered_set! { #![fast] "GET", "HEAD", "POST" };
+//!
+//! assert_eq!(STATUS.get(&404), Some(&"Not Found"));
+//! assert_eq!(STATUS.get(&418), None);
+//! assert!(METHODS.contains("HEAD"));
+//! assert_eq!(METHODS.iter().copied().collect::<Vec<_>>(), ["GET", "HEAD", "POST"]);
+//! // A fast table equals the contract's table of the same entries.
+//! assert_eq!(STATUS, zil_map! { 404u16 => "Not Found", 200u16 => "OK", 503u16 => "Service Unavailable" });
+//! ```
+//!
+//! Choose them for faster lookups: their hash ([`fast_hash`], defined
+//! there to the bit) costs a few multiplications where SipHash-1-3 runs its
+//! rounds, and a lookup reduces it to a slot with two multiply-shifts
+//! ([`fast`] gives the arithmetic) instead of two remainders. Everything
+//! else is the same: the same key kinds (the [list of key kinds](#keys)),
+//! the same body grammar and diagnostics, the same probes, the same API
+//! (`get`, iteration, equality with every zil map or set, the set algebra,
+//! `serde`), and the ordered forms keep the input order. The tables
+//! themselves differ: a fast table holds a seed and one pilot per bucket of
+//! four entries where a contract table holds a hash key and one pair per
+//! bucket of five, so its slot order (the iteration order of [`FastMap`]
+//! and [`FastSet`]) is its own. Like the contract's, a fast table is the
+//! same on every target: every read of the hash is an explicit
+//! little-endian read.
+//!
+//! `#![fast]` must be the very first tokens of the body; anywhere else it
+//! is rejected as before (`` expected `[` ``), and a misspelt marker gets
+//! its own error (the macros' Errors sections list them).
+//!
 //! # Modules
 //!
 //! [`map`] holds [`Map`] and [`OrderedMap`] with the iterators they share,
 //! [`set`] holds [`Set`] and [`OrderedSet`] with their iterator and the
-//! iterators of their set algebra. The four types are also at the crate
-//! root, where the macros' expansions name them.
+//! iterators of their set algebra, [`fast`] the four fast tables (which
+//! share those iterators) and [`fast_hash`] their hash. The eight types are
+//! also at the crate root, where the macros' expansions name them.
 //!
 //! # Equality and order
 //!
@@ -184,13 +230,7 @@ macro_rules! entry_iterator {
 }
 
 mod borrow;
-// The fast tables; not part of the documented API until they can be built
-// by the macros and zil_codegen.
-#[doc(hidden)]
 pub mod fast;
-// The fast hash of the fast tables; not part of the documented API until
-// they land.
-#[doc(hidden)]
 pub mod fast_hash;
 mod hashing;
 mod keys;
@@ -198,6 +238,7 @@ pub mod map;
 pub mod set;
 
 pub use borrow::ZilBorrow;
+pub use fast::{FastMap, FastOrderedMap, FastOrderedSet, FastSet};
 pub use hashing::ZilHash;
 pub use map::{Map, OrderedMap};
 pub use set::{OrderedSet, Set};

@@ -141,14 +141,14 @@ impl<K: 'static, V: 'static> OrderedMap<K, V> {
 
 /// The methods that the ordered maps (`OrderedMap` and the fast tables'
 /// `FastOrderedMap`) share, over the type's `position`; `$fence` opens the
-/// doc examples (see `map_methods!`).
+/// doc examples and `$marker` starts their bodies (see `map_methods!`).
 macro_rules! ordered_map_methods {
-    ($map:ident, $fence:ident) => {
+    ($map:ident, $fence:ident, $marker:literal) => {
         impl<K: 'static, V: 'static> $map<K, V> {
             /// The position in input order of the entry for `key`, if any.
             ///
             #[doc = $fence!()]
-            /// static M: zil::OrderedMap<&str, i32> = zil::zil_ordered_map! { "a" => 1, "b" => 2 };
+            #[doc = concat!("static M: zil::", stringify!($map), "<&str, i32> = zil::zil_ordered_map! { ", $marker, "\"a\" => 1, \"b\" => 2 };")]
             /// assert_eq!(M.get_index_of("a"), Some(0));
             /// assert_eq!(M.get_index_of("b"), Some(1));
             /// assert_eq!(M.get_index_of("c"), None);
@@ -165,7 +165,7 @@ macro_rules! ordered_map_methods {
             /// The entry at position `index` in input order, if there is one.
             ///
             #[doc = $fence!()]
-            /// const M: zil::OrderedMap<&str, i32> = zil::zil_ordered_map! { "a" => 1, "b" => 2 };
+            #[doc = concat!("const M: zil::", stringify!($map), "<&str, i32> = zil::zil_ordered_map! { ", $marker, "\"a\" => 1, \"b\" => 2 };")]
             /// assert_eq!(M.get_index(1), Some((&"b", &2)));
             /// assert_eq!(M.get_index(2), None);
             /// const FIRST: Option<(&&str, &i32)> = M.get_index(0);
@@ -183,7 +183,7 @@ macro_rules! ordered_map_methods {
     };
 }
 
-ordered_map_methods!(OrderedMap, example);
+ordered_map_methods!(OrderedMap, example, "");
 
 /// The lookup of `Map` and `OrderedMap`, over the type's
 /// `hashed_position`, and the two paths it picks from, for tests.
@@ -243,8 +243,9 @@ scanned_lookup!(OrderedMap);
 /// the type's `position`. `$fence` and `$alloc_fence` name the macros that
 /// open a doc example (`example` and `alloc_example`, or one that opens an
 /// ignored example for a type the macros cannot build), `$builder` is the
-/// macro that builds the type, `$order` names the iteration order in the
-/// docs, `$example` is a doctest preamble that declares the map `M` from
+/// macro that builds the type and `$marker` what its body starts with (`""`,
+/// or `"#![fast] "` for a fast table), `$order` names the iteration order in
+/// the docs, `$example` is a doctest preamble that declares the map `M` from
 /// "a" => 1, "b" => 2, and `$missing` is the message of a failed index.
 macro_rules! map_methods {
     (
@@ -252,6 +253,7 @@ macro_rules! map_methods {
         $fence:ident,
         $alloc_fence:ident,
         $builder:literal,
+        $marker:literal,
         $order:literal,
         $example:literal,
         $missing:literal
@@ -273,7 +275,7 @@ macro_rules! map_methods {
             #[doc = $fence!()]
             #[doc = $example]
             /// assert!(!M.is_empty());
-            #[doc = concat!("static EMPTY: zil::", stringify!($map), "<u8, ()> = zil::", $builder, "! {};")]
+            #[doc = concat!("static EMPTY: zil::", stringify!($map), "<u8, ()> = zil::", $builder, "! {", $marker, "};")]
             /// assert!(EMPTY.is_empty());
             /// ```
             pub const fn is_empty(&self) -> bool {
@@ -485,6 +487,7 @@ map_methods!(
     example,
     alloc_example,
     "zil_map",
+    "",
     "slot order",
     r#"static M: zil::Map<&str, i32> = zil::zil_map! { "a" => 1, "b" => 2 };"#,
     "key not found in zil::Map"
@@ -495,6 +498,7 @@ map_methods!(
     example,
     alloc_example,
     "zil_ordered_map",
+    "",
     "input order",
     r#"static M: zil::OrderedMap<&str, i32> = zil::zil_ordered_map! { "a" => 1, "b" => 2 };"#,
     "key not found in zil::OrderedMap"

@@ -79,7 +79,8 @@ mod sealed {
 /// The methods that every zil set shares (`Set`, `OrderedSet` and the fast
 /// tables' `FastSet` and `FastOrderedSet`), written once; `$fence` and
 /// `$alloc_fence` name the macros that open a doc example (as for
-/// `map_methods!`), `$builder` is the macro that builds the type, `$order`
+/// `map_methods!`), `$builder` is the macro that builds the type and
+/// `$marker` what its body starts with (as for `map_methods!`), `$order`
 /// names the iteration order in the docs and `$example` is a doctest
 /// preamble that declares the set `S` holding "a" and "b" and the set `T`
 /// holding "b" and "c".
@@ -89,6 +90,7 @@ macro_rules! set_methods {
         $fence:ident,
         $alloc_fence:ident,
         $builder:literal,
+        $marker:literal,
         $order:literal,
         $example:literal
     ) => {
@@ -108,7 +110,7 @@ macro_rules! set_methods {
             #[doc = $fence!()]
             #[doc = $example]
             /// assert!(!S.is_empty());
-            #[doc = concat!("static EMPTY: zil::", stringify!($set), "<u8> = zil::", $builder, "! {};")]
+            #[doc = concat!("static EMPTY: zil::", stringify!($set), "<u8> = zil::", $builder, "! {", $marker, "};")]
             /// assert!(EMPTY.is_empty());
             /// ```
             pub const fn is_empty(&self) -> bool {
@@ -342,7 +344,7 @@ macro_rules! set_methods {
         ///
         #[doc = $fence!()]
         #[doc = $example]
-        #[doc = concat!("assert_eq!(S, zil::", $builder, "! { \"b\", \"a\" });")]
+        #[doc = concat!("assert_eq!(S, zil::", $builder, "! { ", $marker, "\"b\", \"a\" });")]
         /// assert_ne!(S, T);
         /// assert_eq!(S, zil::zil_ordered_set! { "a", "b" });
         /// ```
@@ -376,6 +378,7 @@ set_methods!(
     example,
     alloc_example,
     "zil_set",
+    "",
     "slot order",
     r#"static S: zil::Set<&str> = zil::zil_set! { "a", "b" };
 static T: zil::Set<&str> = zil::zil_set! { "b", "c" };"#
@@ -386,21 +389,22 @@ set_methods!(
     example,
     alloc_example,
     "zil_ordered_set",
+    "",
     "input order",
     r#"static S: zil::OrderedSet<&str> = zil::zil_ordered_set! { "a", "b" };
 static T: zil::OrderedSet<&str> = zil::zil_ordered_set! { "b", "c" };"#
 );
 
 /// The methods that the ordered sets (`OrderedSet` and the fast tables'
-/// `FastOrderedSet`) share; `$fence` opens the doc examples (see
-/// `map_methods!`).
+/// `FastOrderedSet`) share; `$fence` opens the doc examples and `$marker`
+/// starts their bodies (see `map_methods!`).
 macro_rules! ordered_set_methods {
-    ($set:ident, $fence:ident) => {
+    ($set:ident, $fence:ident, $marker:literal) => {
         impl<K: 'static> $set<K> {
             /// The position in input order of the element `key`, if it is one.
             ///
             #[doc = $fence!()]
-            /// static S: zil::OrderedSet<u8> = zil::zil_ordered_set! { 7u8, 3u8 };
+            #[doc = concat!("static S: zil::", stringify!($set), "<u8> = zil::zil_ordered_set! { ", $marker, "7u8, 3u8 };")]
             /// assert_eq!(S.get_index_of(&3), Some(1));
             /// assert_eq!(S.get_index_of(&8), None);
             /// ```
@@ -416,7 +420,7 @@ macro_rules! ordered_set_methods {
             /// The element at position `index` in input order, if there is one.
             ///
             #[doc = $fence!()]
-            /// static S: zil::OrderedSet<&str> = zil::zil_ordered_set! { "a", "b" };
+            #[doc = concat!("static S: zil::", stringify!($set), "<&str> = zil::zil_ordered_set! { ", $marker, "\"a\", \"b\" };")]
             /// assert_eq!(S.get_index(0), Some(&"a"));
             /// assert_eq!(S.get_index(2), None);
             /// ```
@@ -430,7 +434,7 @@ macro_rules! ordered_set_methods {
     };
 }
 
-ordered_set_methods!(OrderedSet, example);
+ordered_set_methods!(OrderedSet, example, "");
 
 // For the fast tables' types too (crate::fast).
 pub(crate) use ordered_set_methods;

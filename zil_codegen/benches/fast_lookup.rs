@@ -5,23 +5,25 @@
 //! misses (random keys of the same shape that are not in the table).
 //!
 //! `cargo bench -p zil_codegen --bench fast_lookup` (here, beside the
-//! generators' entry points that build the tables, so that the runtime
-//! crate compiles no C++ for its own tests and benchmarks).
+//! builders whose states the tables take, so that the runtime crate
+//! compiles no C++ for its own tests and benchmarks).
 
 use std::collections::{HashMap, HashSet};
-use std::hash::Hasher;
 use std::time::Duration;
 
 use criterion::{black_box, criterion_group, criterion_main, Criterion, Throughput};
 use zil::fast::FastMap;
 use zil::{Map, ZilBorrow, ZilHash};
-use zil_codegen::test_states::{fast_hash_state, hash_state};
+use zil_codegen::Key;
 
 const PROBES: usize = 1_000_000;
 
 #[path = "../../zil/tests/support/splitmix.rs"]
 mod splitmix;
 use splitmix::Rng;
+
+#[path = "../tests/support/built_states.rs"]
+mod built_states;
 
 impl Rng {
     fn text(&mut self) -> &'static str {
@@ -33,22 +35,6 @@ impl Rng {
     }
 }
 
-/// The hash input of a key, as the runtime feeds it to either hash.
-fn input<K: ZilHash>(key: &K) -> Vec<u8> {
-    struct Collect(Vec<u8>);
-    impl Hasher for Collect {
-        fn write(&mut self, bytes: &[u8]) {
-            self.0.extend_from_slice(bytes);
-        }
-        fn finish(&self) -> u64 {
-            0
-        }
-    }
-    let mut collect = Collect(Vec::new());
-    key.zil_hash(&mut collect);
-    collect.0
-}
-
 /// The three tables over `keys`, each key's value its position.
 struct Tables<K: 'static> {
     fast: FastMap<K, u32>,
@@ -56,25 +42,22 @@ struct Tables<K: 'static> {
     std: HashMap<K, u32>,
 }
 
-fn tables<K: ZilHash + Copy + Eq + std::hash::Hash + 'static>(keys: &[K]) -> Tables<K> {
-    let inputs: Vec<Vec<u8>> = keys.iter().map(input).collect();
-    let refs: Vec<&[u8]> = inputs.iter().map(Vec::as_slice).collect();
+fn tables<K: ZilHash + Key + Copy + Eq + std::hash::Hash + 'static>(keys: &[K]) -> Tables<K> {
     let slot_order = |map: &[usize]| -> &'static [(K, u32)] {
         let entries: Vec<(K, u32)> = map.iter().map(|&i| (keys[i], i as u32)).collect();
         Box::leak(entries.into_boxed_slice())
     };
-    let fast = fast_hash_state(&refs).unwrap();
-    let (key, disps, map) = hash_state(&refs).unwrap();
+    let state = built_states::states(keys);
     Tables {
         fast: FastMap {
-            seed: fast.seed,
-            pilots: Box::leak(fast.pilots.into_boxed_slice()),
-            entries: slot_order(&fast.map),
+            seed: state.seed,
+            pilots: Box::leak(state.pilots.into_boxed_slice()),
+            entries: slot_order(&state.fast_idxs),
         },
         contract: Map {
-            key,
-            disps: Box::leak(disps.into_boxed_slice()),
-            entries: slot_order(&map),
+            key: state.key,
+            disps: Box::leak(state.disps.into_boxed_slice()),
+            entries: slot_order(&state.idxs),
         },
         std: keys
             .iter()
@@ -104,7 +87,7 @@ fn keys_and_misses<K: Eq + std::hash::Hash + Copy>(
 
 fn bench_kind<K>(c: &mut Criterion, name: &str, rng: &mut Rng, draw: impl Fn(&mut Rng) -> K)
 where
-    K: ZilHash + ZilBorrow<K> + Copy + Eq + std::hash::Hash + 'static,
+    K: ZilHash + ZilBorrow<K> + Key + Copy + Eq + std::hash::Hash + 'static,
 {
     for n in [1000, 100_000] {
         let (keys, misses) = keys_and_misses(rng, n, &draw);

@@ -2,13 +2,17 @@
 //! script of a large table would, and reports how long each phase took.
 //!
 //! ```sh
-//! cargo run --release -p zil_codegen --example scale -- 1000000 /tmp/table.rs
+//! cargo run --release -p zil_codegen --example scale -- [--fast] 1000000 /tmp/table.rs
+//! cargo run --release -p zil_codegen --example scale -- --data 1000000 /tmp/table.tsv
 //! ```
 //!
 //! The keys are distinct pseudo-random words of 6 to 16 lower-case letters
 //! (a fixed seed, so every run writes the same file); the value of the key at
 //! position i is `i` (a `u32`). The file holds one item,
-//! `pub static TABLE: zil::Map<&str, u32> = …;`.
+//! `pub static TABLE: zil::Map<&str, u32> = …;`, or with `--fast`
+//! `pub static TABLE: zil::FastMap<&str, u32> = …;`. With `--data` it is
+//! instead the data file of the same entries (`KEY<TAB>VALUE` lines), for
+//! `zil-expand --data` to build the same table from.
 
 use std::fmt::Write as _;
 use std::fs::File;
@@ -54,12 +58,29 @@ fn words(count: usize) -> Vec<String> {
 }
 
 fn main() {
-    let mut args = std::env::args().skip(1);
+    let mut args = std::env::args().skip(1).peekable();
+    let mut fast = false;
+    let mut data = false;
+    while let Some(flag) = args.next_if(|arg| arg.starts_with("--")) {
+        match flag.as_str() {
+            "--fast" => fast = true,
+            "--data" => data = true,
+            _ => panic!("unknown option {}", flag),
+        }
+    }
     let count: usize = args
         .next()
         .map_or(1_000_000, |n| n.parse().expect("a count of keys"));
     let path = args.next().unwrap_or_else(|| "table.rs".to_string());
     let keys = words(count);
+    if data {
+        let mut file = BufWriter::new(File::create(&path).expect("the output file"));
+        for (i, key) in keys.iter().enumerate() {
+            writeln!(file, "{}\t{}", key, i).expect("the data file is written");
+        }
+        file.flush().expect("the data file is written");
+        return;
+    }
 
     let start = Instant::now();
     let mut map = zil_codegen::MapBuilder::with_capacity(count);
@@ -70,17 +91,22 @@ fn main() {
         map.entry(key.as_str(), &value);
     }
     let filled = start.elapsed();
+    if fast {
+        map.fast();
+    }
     let code = map.build().expect("distinct keys");
     let built = start.elapsed();
     let mut file = BufWriter::new(File::create(&path).expect("the output file"));
-    writeln!(file, "pub static TABLE: zil::Map<&str, u32> = {};", code)
+    let ty = if fast { "FastMap" } else { "Map" };
+    writeln!(file, "pub static TABLE: zil::{}<&str, u32> = {};", ty, code)
         .and_then(|()| file.flush())
         .expect("the table is written");
     let written = start.elapsed();
 
     eprintln!(
-        "{} keys: fill {:.3} s, build {:.3} s, write {:.3} s, total {:.3} s -> {}",
+        "{} keys{}: fill {:.3} s, build {:.3} s, write {:.3} s, total {:.3} s -> {}",
         count,
+        if fast { " (fast)" } else { "" },
         filled.as_secs_f64(),
         (built - filled).as_secs_f64(),
         (written - built).as_secs_f64(),

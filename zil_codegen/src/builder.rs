@@ -3,7 +3,7 @@
 use core::fmt;
 use core::marker::PhantomData;
 
-use crate::generate::{generate, HashInputs, HashState, Outcome};
+use crate::generate::{generate, generate_fast, HashInputs, Outcome, TableState};
 use crate::key::Key;
 use crate::table_text::{self, KeyLiteral, Shape, Values};
 use crate::Error;
@@ -47,9 +47,22 @@ impl Entries {
         &self.inputs.bytes[begin..self.inputs.ends[i]]
     }
 
-    /// Runs the generator and turns its failures into errors.
-    fn solve(&self, kind: KeyLiteral) -> Result<HashState, Error> {
-        match generate(&self.inputs) {
+    /// Runs the generator (the fast tables' when `fast`) and turns its
+    /// failures into errors.
+    fn solve(&self, kind: KeyLiteral, fast: bool) -> Result<TableState, Error> {
+        if fast {
+            self.solved(kind, generate_fast(&self.inputs))
+                .map(TableState::Fast)
+        } else {
+            self.solved(kind, generate(&self.inputs))
+                .map(TableState::Contract)
+        }
+    }
+
+    /// The state of a search, or the error for its failure: the same errors
+    /// from either generator.
+    fn solved<State>(&self, kind: KeyLiteral, outcome: Outcome<State>) -> Result<State, Error> {
+        match outcome {
             Outcome::Solved(state) => Ok(state),
             // Every key of a builder has the same type, hence the same kind,
             // and within one kind equal hash input means equal keys: the pair
@@ -72,16 +85,21 @@ impl Entries {
 /// order. Write it with `write!` or `writeln!`; it is one expression, without
 /// a trailing newline.
 ///
+/// After [`fast`](MapBuilder::fast) it is the fast table's expression,
+/// `zil::FastMap { seed: …, pilots: &[…], entries: &[…], }` (or
+/// `zil::FastSet`, `zil::FastOrderedMap`, `zil::FastOrderedSet`), the very
+/// expression the macro expands to with `#![fast]` at the start of its body.
+///
 /// The layout puts one entry per line, so that diffs of generated files stay
-/// readable; displacement pairs go four to a line and slot indices eight.
-/// The tokens are those of the macro's expansion: no array ends with a
-/// comma, every field does, and the set wrappers hold the map without one.
+/// readable; displacement pairs go four to a line, pilots and slot indices
+/// eight. The tokens are those of the macro's expansion: no array ends with
+/// a comma, every field does, and the set wrappers hold the map without one.
 /// The text is written by the same table writer as `zil-expand --data`'s.
 pub struct Code<'a> {
     shape: Shape,
     kind: KeyLiteral,
     entries: &'a Entries,
-    state: HashState,
+    state: TableState,
 }
 
 impl fmt::Display for Code<'_> {
@@ -113,6 +131,8 @@ impl fmt::Display for Code<'_> {
 /// ```
 pub struct MapBuilder<K> {
     entries: Entries,
+    // Whether build() makes a fast table.
+    fast: bool,
     // All keys of one builder have one type; the builder keeps their text
     // and hash input, not the keys.
     key: PhantomData<fn(K)>,
@@ -122,29 +142,33 @@ pub struct MapBuilder<K> {
 /// `zil_ordered_map!` builds.
 pub struct OrderedMapBuilder<K> {
     entries: Entries,
+    fast: bool,
     key: PhantomData<fn(K)>,
 }
 
 /// Builder of a `zil::Set`, as `zil_set!` builds.
 pub struct SetBuilder<K> {
     entries: Entries,
+    fast: bool,
     key: PhantomData<fn(K)>,
 }
 
 /// Builder of a `zil::OrderedSet`, as `zil_ordered_set!` builds.
 pub struct OrderedSetBuilder<K> {
     entries: Entries,
+    fast: bool,
     key: PhantomData<fn(K)>,
 }
 
 // What all four builders share.
 macro_rules! builder {
-    ($builder:ident, $shape:ident, $macro_name:literal, $what:literal) => {
+    ($builder:ident, $shape:ident, $macro_name:literal, $what:literal, $add:literal) => {
         impl<K: Key> $builder<K> {
             /// An empty builder.
             pub fn new() -> Self {
                 $builder {
                     entries: Entries::default(),
+                    fast: false,
                     key: PhantomData,
                 }
             }
@@ -153,6 +177,7 @@ macro_rules! builder {
             pub fn with_capacity(capacity: usize) -> Self {
                 $builder {
                     entries: Entries::with_capacity(capacity),
+                    fast: false,
                     key: PhantomData,
                 }
             }
@@ -167,9 +192,31 @@ macro_rules! builder {
                 self.entries.len() == 0
             }
 
+            /// Makes [`build`](Self::build) write a fast table,
+            #[doc = concat!("`zil::Fast", stringify!($shape), "`, the table that `", $macro_name, " { #![fast] … }`")]
+            /// builds: the same keys, lookups and iteration order rules,
+            /// with a hash that is cheaper to compute but not the contract's
+            /// SipHash (zil's docs, [Fast
+            /// tables](https://docs.rs/zil-maps/latest/zil/#fast-tables),
+            /// say when to choose one). The text names the fast types, so
+            /// the static that includes it is declared with them.
+            ///
+            /// ```
+            #[doc = concat!("let mut table = zil_codegen::", stringify!($builder), "::<&str>::new();")]
+            #[doc = concat!("table.", $add, ";")]
+            /// let text = table.fast().build().unwrap().to_string();
+            #[doc = concat!("assert!(text.starts_with(\"zil::Fast", stringify!($shape), " {\\n\"));")]
+            /// assert!(text.contains("seed: 12913932095322966823u64,\n"));
+            /// assert!(text.contains("pilots: &[\n"));
+            /// ```
+            pub fn fast(&mut self) -> &mut Self {
+                self.fast = true;
+                self
+            }
+
             /// Finds the perfect hash of the keys and gives the struct
             #[doc = concat!("expression that `", $macro_name, "` would expand to for the same")]
-            #[doc = concat!($what, " in the same order.")]
+            #[doc = concat!($what, " in the same order (with `#![fast]` after [`fast`](Self::fast)).")]
             ///
             /// # Errors
             ///
@@ -180,7 +227,7 @@ macro_rules! builder {
                     shape: Shape::$shape,
                     kind: K::LITERAL,
                     entries: &self.entries,
-                    state: self.entries.solve(K::LITERAL)?,
+                    state: self.entries.solve(K::LITERAL, self.fast)?,
                 })
             }
         }
@@ -193,10 +240,34 @@ macro_rules! builder {
     };
 }
 
-builder!(MapBuilder, Map, "zil_map!", "entries");
-builder!(OrderedMapBuilder, OrderedMap, "zil_ordered_map!", "entries");
-builder!(SetBuilder, Set, "zil_set!", "keys");
-builder!(OrderedSetBuilder, OrderedSet, "zil_ordered_set!", "keys");
+builder!(
+    MapBuilder,
+    Map,
+    "zil_map!",
+    "entries",
+    "entry(\"http\", \"80\").entry(\"https\", \"443\")"
+);
+builder!(
+    OrderedMapBuilder,
+    OrderedMap,
+    "zil_ordered_map!",
+    "entries",
+    "entry(\"http\", \"80\").entry(\"https\", \"443\")"
+);
+builder!(
+    SetBuilder,
+    Set,
+    "zil_set!",
+    "keys",
+    "key(\"http\").key(\"https\")"
+);
+builder!(
+    OrderedSetBuilder,
+    OrderedSet,
+    "zil_ordered_set!",
+    "keys",
+    "key(\"http\").key(\"https\")"
+);
 
 macro_rules! map_entry {
     ($builder:ident, $macro_name:literal) => {

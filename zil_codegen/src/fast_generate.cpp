@@ -1,4 +1,4 @@
-// The fast tables' generator for zil_codegen's Rust (src/test_states.rs):
+// The fast tables' generator for zil_codegen's Rust (src/generate.rs):
 // the search of zil/fast_generator.h over hash inputs laid out back to back,
 // as zil_codegen_generate takes them (src/generate.cpp). The state is written
 // into buffers the caller sized, so no memory crosses the boundary.
@@ -12,7 +12,7 @@
 // file in one unit with generate.cpp, whose names it would clash with.
 namespace fast_entry {
 
-// Status codes, shared with src/test_states.rs.
+// Status codes, shared with src/generate.rs.
 constexpr std::uint32_t kSolved = 0;
 constexpr std::uint32_t kIdenticalInput = 1;
 constexpr std::uint32_t kUnsolved = 2;

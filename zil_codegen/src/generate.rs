@@ -1,4 +1,5 @@
-//! The call into the C++ generator: hash inputs in, hash state out.
+//! The calls into the C++ generators, the contract's and the fast tables':
+//! hash inputs in, hash state out.
 
 /// The hash inputs of all entries, back to back: entry `i` feeds the bytes
 /// `bytes[ends[i - 1]..ends[i]]` (with `ends[-1]` taken as 0).
@@ -34,9 +35,30 @@ pub(crate) struct HashState {
     pub(crate) map: Vec<usize>,
 }
 
+/// The fast generator's result (zil/fast_generator.h): every entry `i`
+/// with fast hash `h` under `seed` sits in the slot that `h` and its
+/// bucket's pilot give, and `map[slot] == i`.
 #[derive(Debug, PartialEq, Eq)]
-pub(crate) enum Outcome {
-    Solved(HashState),
+pub(crate) struct FastHashState {
+    pub(crate) seed: u64,
+    /// One pilot per bucket, `ceil(n / 4)` of them, by bucket number.
+    pub(crate) pilots: Vec<u32>,
+    /// Slot to entry position; a permutation of `0..n`.
+    pub(crate) map: Vec<usize>,
+}
+
+/// The state of a table of either kind, as a builder keeps it for its text.
+#[derive(Debug, PartialEq, Eq)]
+pub(crate) enum TableState {
+    Contract(HashState),
+    Fast(FastHashState),
+}
+
+/// What a search ends with: a state (`HashState` or `FastHashState`), or
+/// why there is none.
+#[derive(Debug, PartialEq, Eq)]
+pub(crate) enum Outcome<State> {
+    Solved(State),
     /// Entries `first` < `second` feed the hash the same bytes: the earliest
     /// such pair by the later position.
     IdenticalInput {
@@ -47,7 +69,8 @@ pub(crate) enum Outcome {
     Unsolved,
 }
 
-// Status codes of zil_codegen_generate (src/generate.cpp).
+// Status codes of zil_codegen_generate (src/generate.cpp) and
+// zil_codegen_fast_generate (src/fast_generate.cpp).
 const SOLVED: u32 = 0;
 const IDENTICAL_INPUT: u32 = 1;
 const UNSOLVED: u32 = 2;
@@ -64,11 +87,38 @@ extern "C" {
         map: *mut usize,
         pair: *mut usize,
     ) -> u32;
+    fn zil_codegen_fast_bucket_count(n: usize) -> usize;
+    fn zil_codegen_fast_generate(
+        bytes: *const u8,
+        bytes_size: usize,
+        ends: *const usize,
+        n: usize,
+        seed: *mut u64,
+        pilots: *mut u32,
+        map: *mut usize,
+        pair: *mut usize,
+    ) -> u32;
+}
+
+/// The outcome that a generator's `status` stands for, with `state` on success.
+fn outcome<State>(status: u32, pair: [usize; 2], state: State, what: &str) -> Outcome<State> {
+    match status {
+        SOLVED => Outcome::Solved(state),
+        IDENTICAL_INPUT => Outcome::IdenticalInput {
+            first: pair[0],
+            second: pair[1],
+        },
+        UNSOLVED => Outcome::Unsolved,
+        _ => panic!(
+            "zil_codegen: the {} failed (out of memory or an internal error)",
+            what
+        ),
+    }
 }
 
 /// Runs the generator's search over `inputs`, exactly as a macro invocation
 /// with the same keys in the same order would.
-pub(crate) fn generate(inputs: &HashInputs) -> Outcome {
+pub(crate) fn generate(inputs: &HashInputs) -> Outcome<HashState> {
     let n = inputs.ends.len();
     let mut key = 0u64;
     // SAFETY: a pure function of its argument.
@@ -94,15 +144,37 @@ pub(crate) fn generate(inputs: &HashInputs) -> Outcome {
             pair.as_mut_ptr(),
         )
     };
-    match status {
-        SOLVED => Outcome::Solved(HashState { key, disps, map }),
-        IDENTICAL_INPUT => Outcome::IdenticalInput {
-            first: pair[0],
-            second: pair[1],
-        },
-        UNSOLVED => Outcome::Unsolved,
-        _ => panic!("zil_codegen: the generator failed (out of memory or an internal error)"),
-    }
+    outcome(status, pair, HashState { key, disps, map }, "generator")
+}
+
+/// Runs the fast generator's search over `inputs`, as a `#![fast]` macro
+/// invocation with the same keys in the same order would.
+pub(crate) fn generate_fast(inputs: &HashInputs) -> Outcome<FastHashState> {
+    let n = inputs.ends.len();
+    let mut seed = 0u64;
+    // SAFETY: a pure function of its argument.
+    let buckets = unsafe { zil_codegen_fast_bucket_count(n) };
+    let mut pilots = vec![0u32; buckets];
+    let mut map = vec![0usize; n];
+    let mut pair = [0usize; 2];
+    // SAFETY: as in `generate`: `pilots` holds zil_codegen_fast_bucket_count(n)
+    // u32 words and `map` n usizes, the sizes the C++ writes on success (it
+    // checks the state against them first), `pair` two; the C++ checks the
+    // ends, keeps no pointer after returning and lets no exception out.
+    let status = unsafe {
+        zil_codegen_fast_generate(
+            inputs.bytes.as_ptr(),
+            inputs.bytes.len(),
+            inputs.ends.as_ptr(),
+            n,
+            &mut seed,
+            pilots.as_mut_ptr(),
+            map.as_mut_ptr(),
+            pair.as_mut_ptr(),
+        )
+    };
+    let state = FastHashState { seed, pilots, map };
+    outcome(status, pair, state, "fast generator")
 }
 
 #[cfg(test)]
@@ -118,7 +190,7 @@ mod tests {
         inputs
     }
 
-    fn solved(key: u64, disps: &[[u32; 2]], map: &[usize]) -> Outcome {
+    fn solved(key: u64, disps: &[[u32; 2]], map: &[usize]) -> Outcome<HashState> {
         Outcome::Solved(HashState {
             key,
             disps: disps.to_vec(),
@@ -131,7 +203,7 @@ mod tests {
     #[test]
     fn known_searches() {
         let first = 12913932095322966823;
-        let cases: &[(&[&[u8]], Outcome)] = &[
+        let cases: &[(&[&[u8]], Outcome<HashState>)] = &[
             (&[], solved(first, &[], &[])),
             (&[b"x"], solved(first, &[[0, 0]], &[0])),
             (&[b"a", b"b"], solved(first, &[[0, 0]], &[1, 0])),
@@ -167,6 +239,42 @@ mod tests {
         let outcome = generate(&inputs(&[b"", b"q", b""]));
         assert_eq!(
             outcome,
+            Outcome::IdenticalInput {
+                first: 0,
+                second: 2
+            }
+        );
+    }
+
+    // The same list and state as the C++ test FastGenerator.KnownState
+    // (zil_generator/tests/fast_generator_test.cpp): both sides find it.
+    #[test]
+    fn known_fast_searches() {
+        let keys: [&[u8]; 9] = [b"a", b"b", b"c", b"d", b"e", b"f", b"g", b"hello", b"zil"];
+        let expected = FastHashState {
+            seed: 12913932095322966823,
+            pilots: vec![0, 451, 0],
+            map: vec![5, 1, 2, 6, 0, 7, 4, 8, 3],
+        };
+        assert_eq!(generate_fast(&inputs(&keys)), Outcome::Solved(expected));
+        let empty = FastHashState {
+            seed: 12913932095322966823,
+            pilots: vec![],
+            map: vec![],
+        };
+        assert_eq!(generate_fast(&inputs(&[])), Outcome::Solved(empty));
+    }
+
+    #[test]
+    fn identical_inputs_report_the_earliest_pair_to_both_generators() {
+        let keys: [&[u8]; 5] = [b"x", b"ab", b"c", b"c", b"ab"];
+        let pair = Outcome::IdenticalInput {
+            first: 2,
+            second: 3,
+        };
+        assert_eq!(generate_fast(&inputs(&keys)), pair);
+        assert_eq!(
+            generate_fast(&inputs(&[b"", b"q", b""])),
             Outcome::IdenticalInput {
                 first: 0,
                 second: 2

@@ -37,15 +37,30 @@
 //! The crate that includes the text depends on `zil` (the runtime alone,
 //! `default-features = false`, is enough); `zil_codegen` is a build
 //! dependency.
+//!
+//! # Fast tables
+//!
+//! [`fast`](MapBuilder::fast) on a builder makes [`build`](MapBuilder::build)
+//! write a fast table instead: `zil::FastMap`, `zil::FastOrderedMap`,
+//! `zil::FastSet` or `zil::FastOrderedSet`, the same expression that the
+//! macro gives with `#![fast]` at the start of its body (zil's docs, [Fast
+//! tables](https://docs.rs/zil-maps/latest/zil/#fast-tables), say what
+//! differs). `zil-expand --data --fast` writes the same text.
+//!
+//! ```
+//! let mut ports = zil_codegen::MapBuilder::new();
+//! ports.entry("http", "80u16").entry("https", "443u16");
+//! let text = ports.fast().build().unwrap().to_string();
+//! // static PORTS: zil::FastMap<&str, u16> = include!(…);
+//! assert!(text.starts_with("zil::FastMap {\n    seed: "));
+//! assert!(text.contains("\n        (\"https\", 443u16)"));
+//! ```
 
 mod builder;
 mod error;
 mod generate;
 mod key;
 mod table_text;
-// Generator states for zil's tests and benchmarks of the fast tables; not part of the API.
-#[doc(hidden)]
-pub mod test_states;
 
 pub use builder::{Code, MapBuilder, OrderedMapBuilder, OrderedSetBuilder, SetBuilder};
 pub use error::Error;

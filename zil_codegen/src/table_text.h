@@ -7,9 +7,15 @@
 //
 // The Rust text is the struct expression the matching macro expands to:
 // one entry per line, so that diffs of generated files stay readable;
-// displacement pairs four to a line and slot indices eight; no array ends
-// with a comma, every field does, and the set wrappers hold the map without
-// one.
+// displacement pairs four to a line, pilots and slot indices eight; no array
+// ends with a comma, every field does, and the set wrappers hold the map
+// without one.
+//
+// Both kinds of table are written by the same code: a contract table
+// (zil::Map, with a HashState: `key` and `disps`) and a fast table
+// (zil::FastMap, with a FastHashState: `seed` and `pilots`) differ only in
+// the prefix of their type names and in those two fields, which the
+// overloads of the hash state below write.
 #ifndef ZIL_CODEGEN_TABLE_TEXT_H
 #define ZIL_CODEGEN_TABLE_TEXT_H
 
@@ -25,6 +31,8 @@
 #include <string_view>
 #include <vector>
 
+#include "zil/fast_generator.h"
+#include "zil/fast_table.h"
 #include "zil/generator.h"
 #include "zil/rust_literal.h"
 #include "zil/utf8.h"
@@ -239,6 +247,7 @@ class TextSink {
 
 // Items per line of the packed arrays.
 constexpr std::size_t kDispsPerLine = 4;
+constexpr std::size_t kPilotsPerLine = 8;
 constexpr std::size_t kIdxsPerLine = 8;
 
 // The elements of an array, `per_line` to a line, each line indented by
@@ -275,14 +284,28 @@ void write_array_field(TextSink& out, std::string_view indent, std::string_view 
   out.push("],\n");
 }
 
-// Whether `state` is one for `n` entries: `map` holds n indices, each below n.
-inline bool fits(const HashState& state, std::size_t n) {
-  if (state.map.size() != n) return false;
-  for (const std::size_t i : state.map) {
+// Whether `map` holds n indices, each below n.
+inline bool is_slot_map(const std::vector<std::size_t>& map, std::size_t n) {
+  if (map.size() != n) return false;
+  for (const std::size_t i : map) {
     if (i >= n) return false;
   }
   return true;
 }
+
+// Whether `state` is one for `n` entries: its slot map fits them, and so
+// does its number of buckets (a table's lookups rely on both).
+inline bool fits(const HashState& state, std::size_t n) {
+  return is_slot_map(state.map, n) && state.disps.size() == bucket_count(n);
+}
+inline bool fits(const FastHashState& state, std::size_t n) {
+  return is_slot_map(state.map, n) && state.pilots.size() == fast_bucket_count(n);
+}
+
+// The part of the type names that tells the kind of table: zil::Map or
+// zil::FastMap, zil::table::OrderedSet or zil::table::FastOrderedSet.
+inline std::string_view type_prefix(const HashState&) { return ""; }
+inline std::string_view type_prefix(const FastHashState&) { return "Fast"; }
 
 // The entries in slot order, read a block at a time. Slot order visits the
 // entries at random places; fetching a block's keys and values in one short
@@ -295,7 +318,9 @@ class SlotOrder {
     char first = 0;  // the key's (or value's) first byte, read early
   };
 
-  SlotOrder(const Entries& entries, const HashState& state) : entries_(entries), state_(state) {}
+  // `map`: the entry of each slot.
+  SlotOrder(const Entries& entries, const std::vector<std::size_t>& map)
+      : entries_(entries), map_(map) {}
 
   // The entry of slot `s`; slots are asked for in increasing order.
   const Entry& at(std::size_t s) {
@@ -307,9 +332,9 @@ class SlotOrder {
   static constexpr std::size_t kBlock = 64;
 
   void fill(std::size_t first_slot) {
-    const std::size_t end = std::min(first_slot + kBlock, state_.map.size());
+    const std::size_t end = std::min(first_slot + kBlock, map_.size());
     for (std::size_t s = first_slot; s < end; ++s) {
-      const std::size_t i = state_.map[s];
+      const std::size_t i = map_[s];
       Entry& entry = block_[s - first_slot];
       entry.key = entries_.keys[i];
       entry.value = entries_.value(i);
@@ -320,7 +345,7 @@ class SlotOrder {
   }
 
   const Entries& entries_;
-  const HashState& state_;
+  const std::vector<std::size_t>& map_;
   std::array<Entry, kBlock> block_{};
 };
 
@@ -334,11 +359,9 @@ inline void append_pair(std::string& out, KeyLiteral kind, std::string_view key,
   out += ')';
 }
 
-// `zil::Map {…}` (entries in slot order) or `zil::OrderedMap {…}` (entries in
-// input order, with idxs), its fields indented by `indent` plus four spaces.
-inline void write_map(TextSink& out, bool ordered, const Entries& entries, const HashState& state,
-                      std::string_view indent) {
-  out.push(ordered ? "zil::OrderedMap {\n" : "zil::Map {\n");
+// The hash state's fields of a contract table: `key: …u64,` and the
+// displacement pairs, `disps: &[(…u32, …u32), …],`.
+inline void write_state_fields(TextSink& out, std::string_view indent, const HashState& state) {
   out.push(indent);
   out.push("    key: ");
   out.number(state.key, "u64,\n");
@@ -347,6 +370,28 @@ inline void write_map(TextSink& out, bool ordered, const Entries& entries, const
     out.number(state.disps[b].d1, "u32, ");
     out.number(state.disps[b].d2, "u32)");
   });
+}
+
+// The hash state's fields of a fast table: `seed: …u64,` and the pilots,
+// `pilots: &[…u32, …],`.
+inline void write_state_fields(TextSink& out, std::string_view indent, const FastHashState& state) {
+  out.push(indent);
+  out.push("    seed: ");
+  out.number(state.seed, "u64,\n");
+  write_array_field(out, indent, "pilots", state.pilots.size(), kPilotsPerLine,
+                    [&](std::size_t b) { out.number(state.pilots[b], "u32"); });
+}
+
+// `zil::Map {…}` (entries in slot order) or `zil::OrderedMap {…}` (entries in
+// input order, with idxs), or their fast forms, `zil::FastMap {…}` and
+// `zil::FastOrderedMap {…}`; the fields indented by `indent` plus four spaces.
+template <class State>
+void write_map(TextSink& out, bool ordered, const Entries& entries, const State& state,
+               std::string_view indent) {
+  out.push("zil::");
+  out.push(type_prefix(state));
+  out.push(ordered ? "OrderedMap {\n" : "Map {\n");
+  write_state_fields(out, indent, state);
   if (ordered) {
     write_array_field(out, indent, "idxs", state.map.size(), kIdxsPerLine,
                       [&](std::size_t s) { out.number(state.map[s], "usize"); });
@@ -356,7 +401,7 @@ inline void write_map(TextSink& out, bool ordered, const Entries& entries, const
       });
     });
   } else {
-    SlotOrder slots(entries, state);
+    SlotOrder slots(entries, state.map);
     write_array_field(out, indent, "entries", entries.size, 1, [&](std::size_t s) {
       const SlotOrder::Entry& entry = slots.at(s);
       out.append(
@@ -367,16 +412,19 @@ inline void write_map(TextSink& out, bool ordered, const Entries& entries, const
   out.push("}");
 }
 
-// The struct expression for `shape`, without a trailing newline. `state`
-// must fit the entries (see fits()).
-inline void write_table(TextSink& out, Shape shape, const Entries& entries,
-                        const HashState& state) {
+// The struct expression for `shape`, without a trailing newline: a contract
+// table for a HashState, a fast table for a FastHashState. `state` must fit
+// the entries (see fits()).
+template <class State>
+void write_table(TextSink& out, Shape shape, const Entries& entries, const State& state) {
   const bool ordered = is_ordered(shape);
   if (is_map(shape)) {
     write_map(out, ordered, entries, state, "");
     return;
   }
-  out.push(ordered ? "zil::OrderedSet {\n" : "zil::Set {\n");
+  out.push("zil::");
+  out.push(type_prefix(state));
+  out.push(ordered ? "OrderedSet {\n" : "Set {\n");
   out.push("    map: ");
   write_map(out, ordered, entries, state, "    ");
   out.push("\n}");
@@ -593,36 +641,71 @@ inline std::string cpp_header_guard(const CppOptions& options) {
   return guard;
 }
 
-// The header for `shape` (text keys): the arrays in `namespace zil_data_NAME` and the
-// table itself, both inside the given namespaces. The hash state is the one
-// the Rust text of the same file carries.
-inline void write_cpp_header(TextSink& out, Shape shape, const Entries& table,
-                             const HashState& state, const CppOptions& options) {
+// The parts of a header that tell the kind of table: the command that
+// wrote it, the runtime header it includes, and the array of the hash state
+// (a contract table's displacement pairs, a fast table's pilots) with the
+// name the constructor takes it by.
+inline std::string_view cpp_command(const HashState&) { return "zil-expand --data --cpp"; }
+inline std::string_view cpp_command(const FastHashState&) {
+  return "zil-expand --data --fast --cpp";
+}
+inline std::string_view cpp_runtime_header(const HashState&) { return "zil/table.h"; }
+inline std::string_view cpp_runtime_header(const FastHashState&) { return "zil/fast_table.h"; }
+inline std::string_view cpp_state_array(const HashState&) { return "disps"; }
+inline std::string_view cpp_state_array(const FastHashState&) { return "pilots"; }
+
+inline void write_cpp_state_array(TextSink& out, const HashState& state) {
+  out.push("inline constexpr zil::table::Disp disps[] = {");
+  write_cpp_rows(out, state.disps.size(), kDispsPerLine, [&](std::size_t b) {
+    out.push("{");
+    out.number(state.disps[b].d1, "u, ");
+    out.number(state.disps[b].d2, "u}");
+  });
+  out.push("};\n\n");
+}
+
+inline void write_cpp_state_array(TextSink& out, const FastHashState& state) {
+  out.push("inline constexpr std::uint32_t pilots[] = {");
+  write_cpp_rows(out, state.pilots.size(), kPilotsPerLine,
+                 [&](std::size_t b) { out.number(state.pilots[b], "u"); });
+  out.push("};\n\n");
+}
+
+inline std::uint64_t hash_seed(const HashState& state) { return state.key; }
+inline std::uint64_t hash_seed(const FastHashState& state) { return state.seed; }
+
+// The header for `shape` (text keys): the arrays in `namespace zil_data_NAME`
+// and the table itself, both inside the given namespaces; a zil::table view
+// (zil/table.h) for a HashState, a fast one (zil/fast_table.h) for a
+// FastHashState. The hash state is the one the Rust text of the same file
+// carries.
+template <class State>
+void write_cpp_header(TextSink& out, Shape shape, const Entries& table, const State& state,
+                      const CppOptions& options) {
   const bool ordered = is_ordered(shape);
   const bool map = is_map(shape);
   const std::string guard = cpp_header_guard(options);
-  out.push("// Generated by zil-expand --data --cpp; edit the data file, not this header.\n");
+  out.push("// Generated by ");
+  out.push(cpp_command(state));
+  out.push("; edit the data file, not this header.\n");
   out.push("#ifndef " + guard + "\n#define " + guard + "\n\n");
-  out.push("#include <cstdint>\n#include <string_view>\n\n#include \"zil/table.h\"\n\n");
+  out.push("#include <cstdint>\n#include <string_view>\n\n#include \"");
+  out.push(cpp_runtime_header(state));
+  out.push("\"\n\n");
   std::string scope;
   for (const std::string& part : options.scope) scope += scope.empty() ? part : "::" + part;
   if (!scope.empty()) out.push("namespace " + scope + " {\n\n");
   const std::string item = map ? "zil::table::Entry<std::string_view, " + options.value_type + ">"
                                : std::string("std::string_view");
-  const std::string type = std::string("zil::table::") + (ordered ? "Ordered" : "") +
-                           (map ? "Map<" : "Set<") + "std::string_view" +
-                           (map ? ", " + options.value_type : std::string()) + ">";
+  const std::string type = "zil::table::" + std::string(type_prefix(state)) +
+                           (ordered ? "Ordered" : "") + (map ? "Map<" : "Set<") +
+                           "std::string_view" + (map ? ", " + options.value_type : std::string()) +
+                           ">";
   const std::string arrays = "zil_data_" + options.name;
   const std::size_t n = table.size;
   if (n > 0) {
     out.push("namespace " + arrays + " {\n\n");
-    out.push("inline constexpr zil::table::Disp disps[] = {");
-    write_cpp_rows(out, state.disps.size(), kDispsPerLine, [&](std::size_t b) {
-      out.push("{");
-      out.number(state.disps[b].d1, "u, ");
-      out.number(state.disps[b].d2, "u}");
-    });
-    out.push("};\n\n");
+    write_cpp_state_array(out, state);
     if (ordered) {
       out.push("inline constexpr std::uint32_t idxs[] = {");
       write_cpp_rows(out, n, kIdxsPerLine, [&](std::size_t s) { out.number(state.map[s], "u"); });
@@ -630,7 +713,7 @@ inline void write_cpp_header(TextSink& out, Shape shape, const Entries& table,
     }
     out.push("inline constexpr " + item + " items[] = {");
     // An ordered table lists its items in input order, the other in slot order.
-    SlotOrder slots(table, state);
+    SlotOrder slots(table, state.map);
     LineMarks marks(out, map ? options.lines : nullptr, options.line_file);
     for (std::size_t e = 0; e < n; ++e) {
       std::string_view key = ordered ? table.keys[e] : std::string_view();
@@ -658,11 +741,11 @@ inline void write_cpp_header(TextSink& out, Shape shape, const Entries& table,
     out.push("\n};\n\n}  // namespace " + arrays + "\n\n");
   }
   out.push("inline constexpr " + type + " " + options.name + "(");
-  out.number(state.key, "u");
+  out.number(hash_seed(state), "u");
   if (n == 0) {
     out.push(ordered ? ", nullptr, 0, nullptr, nullptr, 0);\n" : ", nullptr, 0, nullptr, 0);\n");
   } else {
-    out.push(", " + arrays + "::disps, ");
+    out.push(", " + arrays + "::" + std::string(cpp_state_array(state)) + ", ");
     if (ordered) out.push(arrays + "::idxs, ");
     out.push(arrays + "::items);\n");
   }

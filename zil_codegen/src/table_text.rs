@@ -5,7 +5,7 @@
 use core::ffi::c_void;
 use core::fmt;
 
-use crate::generate::{HashInputs, HashState};
+use crate::generate::{HashInputs, TableState};
 
 /// Declares `KeyLiteral`, numbered in the order given, and the list of its
 /// names and codes that the test at the end compares with the C++ writer's.
@@ -85,6 +85,24 @@ extern "C" {
         context: *mut c_void,
     ) -> u32;
 
+    fn zil_codegen_write_fast_table(
+        shape: u32,
+        kind: u32,
+        keys: *const u8,
+        keys_size: usize,
+        key_ends: *const usize,
+        values: *const u8,
+        values_size: usize,
+        value_ends: *const usize,
+        n: usize,
+        seed: u64,
+        pilots: *const u32,
+        buckets: usize,
+        map: *const usize,
+        write: Write,
+        context: *mut c_void,
+    ) -> u32;
+
     fn zil_codegen_write_literal(
         kind: u32,
         input: *const u8,
@@ -123,46 +141,74 @@ fn call(out: &mut dyn fmt::Write, f: impl FnOnce(Write, *mut c_void) -> u32) -> 
     }
 }
 
-/// Writes the struct expression of a table with the given entries and hash state.
+/// Writes the struct expression of a table with the given entries and hash
+/// state: a contract table (`zil::Map` …) or a fast one (`zil::FastMap` …).
 pub(crate) fn write_table(
     out: &mut dyn fmt::Write,
     shape: Shape,
     kind: KeyLiteral,
     keys: &HashInputs,
     values: Option<&Values>,
-    state: &HashState,
+    state: &TableState,
 ) -> fmt::Result {
     let n = keys.ends.len();
     assert!(values.map_or(true, |v| v.ends.len() == n));
-    assert!(state.map.len() == n);
     let (values_ptr, values_size, value_ends) = match values {
         Some(v) => (v.text.as_ptr(), v.text.len(), v.ends.as_ptr()),
         None => (core::ptr::null(), 0, core::ptr::null()),
     };
-    call(out, |write, context| {
-        // SAFETY: every pointer is valid for reads of the length passed with
-        // it (`disps` holds 2 * buckets words, `map` and both `ends` n
-        // entries; the C++ checks the ends against the byte counts and the
-        // slots against n); a null `value_ends` means a set. The C++ keeps no
-        // pointer after returning and lets no exception out.
-        unsafe {
-            zil_codegen_write_table(
-                shape as u32,
-                kind as u32,
-                keys.bytes.as_ptr(),
-                keys.bytes.len(),
-                keys.ends.as_ptr(),
-                values_ptr,
-                values_size,
-                value_ends,
-                n,
-                state.key,
-                state.disps.as_ptr().cast::<u32>(),
-                state.disps.len(),
-                state.map.as_ptr(),
-                write,
-                context,
-            )
+    let (keys_ptr, keys_size, key_ends) =
+        (keys.bytes.as_ptr(), keys.bytes.len(), keys.ends.as_ptr());
+    call(out, |write, context| match state {
+        TableState::Contract(state) => {
+            assert!(state.map.len() == n);
+            // SAFETY: every pointer is valid for reads of the length passed
+            // with it (`disps` holds 2 * buckets words, `map` and both `ends`
+            // n entries; the C++ checks the ends against the byte counts and
+            // the slots against n); a null `value_ends` means a set. The C++
+            // keeps no pointer after returning and lets no exception out.
+            unsafe {
+                zil_codegen_write_table(
+                    shape as u32,
+                    kind as u32,
+                    keys_ptr,
+                    keys_size,
+                    key_ends,
+                    values_ptr,
+                    values_size,
+                    value_ends,
+                    n,
+                    state.key,
+                    state.disps.as_ptr().cast::<u32>(),
+                    state.disps.len(),
+                    state.map.as_ptr(),
+                    write,
+                    context,
+                )
+            }
+        }
+        TableState::Fast(state) => {
+            assert!(state.map.len() == n);
+            // SAFETY: as above, with `pilots` holding `buckets` words.
+            unsafe {
+                zil_codegen_write_fast_table(
+                    shape as u32,
+                    kind as u32,
+                    keys_ptr,
+                    keys_size,
+                    key_ends,
+                    values_ptr,
+                    values_size,
+                    value_ends,
+                    n,
+                    state.seed,
+                    state.pilots.as_ptr(),
+                    state.pilots.len(),
+                    state.map.as_ptr(),
+                    write,
+                    context,
+                )
+            }
         }
     })
 }

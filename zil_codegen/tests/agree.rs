@@ -2,7 +2,9 @@
 //! four structures that zil_codegen writes and the four that the macros
 //! build from the same keys, and checks at run time that each pair has the
 //! same `key`, `disps`, `idxs` and `entries` (keys, values and their order),
-//! and that every key is found in the generated structure.
+//! and that every key is found in the generated structure. The same again
+//! for the fast tables: the builders after `fast()` against the macros with
+//! `#![fast]`, pair by pair the same `seed`, `pilots`, `idxs` and `entries`.
 //!
 //! Each key list comes twice: as Rust values for the builders, and spelled
 //! by hand as macro input, often with other escapes or bases than the
@@ -47,8 +49,24 @@ impl<K: Key + Clone> Case<K> {
             .collect()
     }
 
-    /// The program: generated structures, macro structures, checks.
+    /// The program: generated structures, macro structures, checks, for
+    /// the contract's tables and the fast ones.
     fn program(&self) -> String {
+        let mut text = String::from(PRELUDE);
+        for fast in [false, true] {
+            self.structures(fast, &mut text);
+        }
+        text.push_str(MAIN);
+        text
+    }
+
+    /// The statics `GEN_*` (the builders' text), `MAC_*` (the macros over
+    /// the keys as spelled) and `LIT_*` (the macros over the keys as the
+    /// builders write them) of one family: `*_MAP`, `*_ORDERED_MAP`, `*_SET`
+    /// and `*_ORDERED_SET`, named `*_FAST_MAP` … and with the fast types,
+    /// builders after `fast()` and macro bodies opening with `#![fast]` when
+    /// `fast`.
+    fn structures(&self, fast: bool, text: &mut String) {
         let mut map = MapBuilder::new();
         let mut ordered_map = OrderedMapBuilder::new();
         for (i, key) in self.keys.iter().enumerate() {
@@ -56,35 +74,44 @@ impl<K: Key + Clone> Case<K> {
             map.entry(key.clone(), &value);
             ordered_map.entry(key.clone(), &value);
         }
-        let set: SetBuilder<K> = self.keys.iter().cloned().collect();
-        let ordered_set: OrderedSetBuilder<K> = self.keys.iter().cloned().collect();
+        let mut set: SetBuilder<K> = self.keys.iter().cloned().collect();
+        let mut ordered_set: OrderedSetBuilder<K> = self.keys.iter().cloned().collect();
+        if fast {
+            map.fast();
+            ordered_map.fast();
+            set.fast();
+            ordered_set.fast();
+        }
         let k = self.key_type;
-
-        let mut text = String::from(PRELUDE);
+        let (family, types, marker) = if fast {
+            ("FAST_", "Fast", "#![fast]\n    ")
+        } else {
+            ("", "", "")
+        };
         let generated = [
             (
                 "MAP",
-                format!("zil::Map<{}, u32>", k),
+                format!("zil::{}Map<{}, u32>", types, k),
                 map.build().unwrap().to_string(),
             ),
             (
                 "ORDERED_MAP",
-                format!("zil::OrderedMap<{}, u32>", k),
+                format!("zil::{}OrderedMap<{}, u32>", types, k),
                 ordered_map.build().unwrap().to_string(),
             ),
             (
                 "SET",
-                format!("zil::Set<{}>", k),
+                format!("zil::{}Set<{}>", types, k),
                 set.build().unwrap().to_string(),
             ),
             (
                 "ORDERED_SET",
-                format!("zil::OrderedSet<{}>", k),
+                format!("zil::{}OrderedSet<{}>", types, k),
                 ordered_set.build().unwrap().to_string(),
             ),
         ];
         for (name, ty, code) in &generated {
-            writeln!(text, "static GEN_{}: {} = {};", name, ty, code).unwrap();
+            writeln!(text, "static GEN_{}{}: {} = {};", family, name, ty, code).unwrap();
         }
         for (prefix, keys) in [("MAC", &self.spelled), ("LIT", &self.written())] {
             let pairs: Vec<String> = keys
@@ -98,21 +125,19 @@ impl<K: Key + Clone> Case<K> {
                 let macro_name = format!("zil_{}", name.to_lowercase());
                 writeln!(
                     text,
-                    "static {}_{}: {} = zil::{}! {{\n    {}\n}};",
-                    prefix, name, ty, macro_name, body
+                    "static {}_{}{}: {} = zil::{}! {{\n    {}{}\n}};",
+                    prefix, family, name, ty, macro_name, marker, body
                 )
                 .unwrap();
             }
         }
-        text.push_str(MAIN);
-        text
     }
 }
 
 /// Checks shared by every program.
 const PRELUDE: &str = r#"
 use std::fmt::Debug;
-use zil::{Map, OrderedMap, ZilBorrow, ZilHash};
+use zil::{FastMap, FastOrderedMap, Map, OrderedMap, ZilBorrow, ZilHash};
 
 fn same_map<K: PartialEq + Debug, V: PartialEq + Debug>(a: &Map<K, V>, b: &Map<K, V>) {
     assert_eq!(a.key, b.key, "key");
@@ -138,6 +163,34 @@ where
     }
     assert_eq!(map.len(), ordered.len());
 }
+
+fn same_fast_map<K: PartialEq + Debug, V: PartialEq + Debug>(a: &FastMap<K, V>, b: &FastMap<K, V>) {
+    assert_eq!(a.seed, b.seed, "seed");
+    assert_eq!(a.pilots, b.pilots, "pilots");
+    assert_eq!(a.entries, b.entries, "entries");
+}
+
+fn same_fast_ordered_map<K: PartialEq + Debug, V: PartialEq + Debug>(
+    a: &FastOrderedMap<K, V>,
+    b: &FastOrderedMap<K, V>,
+) {
+    assert_eq!(a.seed, b.seed, "seed");
+    assert_eq!(a.pilots, b.pilots, "pilots");
+    assert_eq!(a.idxs, b.idxs, "idxs");
+    assert_eq!(a.entries, b.entries, "entries");
+}
+
+fn fast_finds_every_key<K, V>(map: &FastMap<K, V>, ordered: &FastOrderedMap<K, V>)
+where
+    K: ZilHash + ZilBorrow<K> + Debug,
+    V: PartialEq + Debug,
+{
+    for (i, (k, v)) in ordered.entries.iter().enumerate() {
+        assert_eq!(map.get(k), Some(v), "fast map.get({:?})", k);
+        assert_eq!(ordered.get_index_of(k), Some(i), "fast ordered.get_index_of({:?})", k);
+    }
+    assert_eq!(map.len(), ordered.len());
+}
 "#;
 
 const MAIN: &str = r#"
@@ -160,6 +213,24 @@ fn main() {
     }
     finds_every_key(&GEN_MAP, &GEN_ORDERED_MAP);
     finds_every_key(&GEN_SET.map, &GEN_ORDERED_SET.map);
+    for (name, built) in [("macro", &MAC_FAST_MAP), ("written keys", &LIT_FAST_MAP)] {
+        println!("zil::FastMap against the {}", name);
+        same_fast_map(&GEN_FAST_MAP, built);
+    }
+    for (name, built) in [("macro", &MAC_FAST_ORDERED_MAP), ("written keys", &LIT_FAST_ORDERED_MAP)] {
+        println!("zil::FastOrderedMap against the {}", name);
+        same_fast_ordered_map(&GEN_FAST_ORDERED_MAP, built);
+    }
+    for (name, built) in [("macro", &MAC_FAST_SET), ("written keys", &LIT_FAST_SET)] {
+        println!("zil::FastSet against the {}", name);
+        same_fast_map(&GEN_FAST_SET.map, &built.map);
+    }
+    for (name, built) in [("macro", &MAC_FAST_ORDERED_SET), ("written keys", &LIT_FAST_ORDERED_SET)] {
+        println!("zil::FastOrderedSet against the {}", name);
+        same_fast_ordered_map(&GEN_FAST_ORDERED_SET.map, &built.map);
+    }
+    fast_finds_every_key(&GEN_FAST_MAP, &GEN_FAST_ORDERED_MAP);
+    fast_finds_every_key(&GEN_FAST_SET.map, &GEN_FAST_ORDERED_SET.map);
 }
 "#;
 

@@ -1,14 +1,19 @@
-//! The fast tables (`zil::fast`) over tables that the generators build
-//! (`zil_codegen::test_states`): fast and contract tables, unordered and
-//! ordered, over the same random keys of several kinds answer every probe
-//! alike.
+//! The fast tables (`zil::fast`) over the states that zil_codegen's
+//! builders write (read back from their text, tests/support/built_states.rs):
+//! fast and contract tables, unordered and ordered, over the same random
+//! keys of several kinds answer every probe alike.
 
 use std::fmt::Debug;
 use std::hash::Hasher;
 
 use zil::fast::{FastMap, FastOrderedMap, FastOrderedSet, FastSet};
 use zil::{Map, OrderedMap, OrderedSet, Set, ZilBorrow, ZilHash};
-use zil_codegen::test_states::{fast_hash_state, hash_state};
+use zil_codegen::Key;
+
+mod support {
+    pub mod built_states;
+}
+use support::built_states::states;
 
 #[path = "../../zil/tests/support/splitmix.rs"]
 mod splitmix;
@@ -23,7 +28,7 @@ fn empty_and_one_entry_tables() {
     };
     assert!(EMPTY.is_empty());
     assert_eq!(EMPTY.get(&0), None);
-    let state = fast_hash_state(&[&7u64.to_le_bytes()]).unwrap();
+    let state = states(&[7u64]);
     let one: FastMap<u64, u8> = FastMap {
         seed: state.seed,
         pilots: Box::leak(state.pilots.into_boxed_slice()),
@@ -31,13 +36,12 @@ fn empty_and_one_entry_tables() {
     };
     assert_eq!(one[&7], 1);
     assert_eq!(one.get_key_value(&8), None);
-    let keys: [&[u8]; 3] = [b"x", b"yy", b"zzz"];
-    let state = fast_hash_state(&keys).unwrap();
+    let state = states(&["x", "yy", "zzz"]);
     let ordered: FastOrderedSet<&str> = FastOrderedSet {
         map: FastOrderedMap {
             seed: state.seed,
             pilots: leak(state.pilots),
-            idxs: leak(state.map),
+            idxs: leak(state.fast_idxs),
             entries: &[("x", ()), ("yy", ()), ("zzz", ())],
         },
     };
@@ -77,9 +81,7 @@ fn leak<T>(items: Vec<T>) -> &'static [T] {
     Box::leak(items.into_boxed_slice())
 }
 
-fn tables<K: ZilHash + Clone + 'static>(keys: &[K]) -> Tables<K> {
-    let inputs: Vec<Vec<u8>> = keys.iter().map(|k| input(k)).collect();
-    let refs: Vec<&[u8]> = inputs.iter().map(Vec::as_slice).collect();
+fn tables<K: ZilHash + Key + Clone + 'static>(keys: &[K]) -> Tables<K> {
     let slot_order = |map: &[usize]| {
         leak(
             map.iter()
@@ -88,31 +90,30 @@ fn tables<K: ZilHash + Clone + 'static>(keys: &[K]) -> Tables<K> {
         )
     };
     let input_order = || leak(keys.iter().cloned().zip(0..).collect::<Vec<_>>());
-    let fast = fast_hash_state(&refs).expect("distinct keys have a fast state");
-    let (key, disps, map) = hash_state(&refs).expect("distinct keys have a state");
-    let pilots = leak(fast.pilots);
-    let disps = leak(disps);
+    let state = states(keys);
+    let pilots = leak(state.pilots);
+    let disps = leak(state.disps);
     Tables {
         fast: FastMap {
-            seed: fast.seed,
+            seed: state.seed,
             pilots,
-            entries: slot_order(&fast.map),
+            entries: slot_order(&state.fast_idxs),
         },
         contract: Map {
-            key,
+            key: state.key,
             disps,
-            entries: slot_order(&map),
+            entries: slot_order(&state.idxs),
         },
         fast_ordered: FastOrderedMap {
-            seed: fast.seed,
+            seed: state.seed,
             pilots,
-            idxs: leak(fast.map),
+            idxs: leak(state.fast_idxs),
             entries: input_order(),
         },
         contract_ordered: OrderedMap {
-            key,
+            key: state.key,
             disps,
-            idxs: leak(map),
+            idxs: leak(state.idxs),
             entries: input_order(),
         },
     }
@@ -123,7 +124,7 @@ fn tables<K: ZilHash + Clone + 'static>(keys: &[K]) -> Tables<K> {
 /// gets the same answer from both tables, and the hits their own entry.
 fn tables_agree<K, P, D, F>(rng: &mut Rng, n: usize, misses: usize, mut draw: D, probe: F)
 where
-    K: ZilHash + ZilBorrow<K> + ZilBorrow<P> + Clone + PartialEq + Debug + 'static,
+    K: ZilHash + ZilBorrow<K> + ZilBorrow<P> + Key + Clone + PartialEq + Debug + 'static,
     P: ZilHash + ?Sized,
     D: FnMut(&mut Rng) -> K,
     F: Fn(&K) -> &P,

@@ -6,7 +6,8 @@
 //! `NAME.txt` is a data file, one entry per line: a map line is the key, a tab
 //! and the value expression; a set line is the key. `NAME.KIND.expected` is
 //! the text for KIND (`map`, `ordered_map`, `set`, `ordered_set`) followed by a
-//! newline, as `writeln!` writes it.
+//! newline, as `writeln!` writes it; `NAME.KIND.fast.expected` the fast
+//! table's text (the builder after `fast()`, `zil-expand --data --fast`).
 
 use std::collections::BTreeSet;
 use std::fs;
@@ -48,8 +49,19 @@ fn entries(text: &str, map: bool) -> Vec<(&str, &str)> {
         .collect()
 }
 
-/// What the builder of `kind` writes for `entries`, with `writeln!`'s newline.
-fn written(kind: &str, entries: &[(&str, &str)]) -> String {
+/// What the builder of `kind` writes for `entries` (a fast table when
+/// `fast`), with `writeln!`'s newline.
+fn written(kind: &str, fast: bool, entries: &[(&str, &str)]) -> String {
+    // Calls `fast()` on the builder when asked to, then `build()`.
+    macro_rules! text {
+        ($builder:expr) => {{
+            let mut builder = $builder;
+            if fast {
+                builder.fast();
+            }
+            builder.build().unwrap().to_string()
+        }};
+    }
     let keys = entries.iter().map(|(key, _)| *key);
     let code = match kind {
         "map" => {
@@ -57,25 +69,17 @@ fn written(kind: &str, entries: &[(&str, &str)]) -> String {
             for (key, value) in entries {
                 map.entry(*key, value);
             }
-            map.build().unwrap().to_string()
+            text!(map)
         }
         "ordered_map" => {
             let mut map = OrderedMapBuilder::new();
             for (key, value) in entries {
                 map.entry(*key, value);
             }
-            map.build().unwrap().to_string()
+            text!(map)
         }
-        "set" => keys
-            .collect::<SetBuilder<&str>>()
-            .build()
-            .unwrap()
-            .to_string(),
-        "ordered_set" => keys
-            .collect::<OrderedSetBuilder<&str>>()
-            .build()
-            .unwrap()
-            .to_string(),
+        "set" => text!(keys.collect::<SetBuilder<&str>>()),
+        "ordered_set" => text!(keys.collect::<OrderedSetBuilder<&str>>()),
         _ => panic!("unknown kind {}", kind),
     };
     format!("{}\n", code)
@@ -90,23 +94,30 @@ fn builders_write_the_expected_text_of_every_fixture() {
         let Some(stem_and_kind) = name.strip_suffix(".expected") else {
             continue;
         };
+        let (stem_and_kind, fast) = match stem_and_kind.strip_suffix(".fast") {
+            Some(stem_and_kind) => (stem_and_kind, true),
+            None => (stem_and_kind, false),
+        };
         let (stem, kind) = stem_and_kind
             .split_once('.')
-            .unwrap_or_else(|| panic!("{} is not NAME.KIND.expected", name));
+            .unwrap_or_else(|| panic!("{} is not NAME.KIND[.fast].expected", name));
         assert!(KINDS.contains(&kind), "{}: unknown kind {}", name, kind);
         let data = fs::read_to_string(data_dir().join(format!("{}.txt", stem))).unwrap();
         let expected = fs::read_to_string(&path).unwrap();
         let map = kind.ends_with("map");
         assert_eq!(
-            written(kind, &entries(&data, map)),
+            written(kind, fast, &entries(&data, map)),
             expected,
             "{}: zil_codegen writes other text for {}.txt",
             name,
             stem
         );
-        kinds_seen.insert(kind.to_string());
+        kinds_seen.insert((kind.to_string(), fast));
     }
-    // The fixtures cover all four writers.
-    let all: BTreeSet<String> = KINDS.iter().map(|kind| kind.to_string()).collect();
+    // The fixtures cover all four writers, contract and fast.
+    let all: BTreeSet<(String, bool)> = KINDS
+        .iter()
+        .flat_map(|kind| [(kind.to_string(), false), (kind.to_string(), true)])
+        .collect();
     assert_eq!(kinds_seen, all);
 }

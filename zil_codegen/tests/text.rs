@@ -39,6 +39,97 @@ fn empty_structures() {
     }
 }
 
+#[test]
+fn empty_fast_structures() {
+    let cases = [
+        (
+            MapBuilder::<&str>::new().fast().build().unwrap().to_string(),
+            format!("zil::FastMap {{\n    seed: {FIRST_KEY},\n    pilots: &[],\n    entries: &[],\n}}"),
+        ),
+        (
+            OrderedMapBuilder::<&str>::new().fast().build().unwrap().to_string(),
+            format!(
+                "zil::FastOrderedMap {{\n    seed: {FIRST_KEY},\n    pilots: &[],\n    idxs: &[],\n    entries: &[],\n}}"
+            ),
+        ),
+        (
+            SetBuilder::<u8>::new().fast().build().unwrap().to_string(),
+            format!(
+                "zil::FastSet {{\n    map: zil::FastMap {{\n        seed: {FIRST_KEY},\n        pilots: &[],\n        entries: &[],\n    }}\n}}"
+            ),
+        ),
+        (
+            OrderedSetBuilder::<u8>::new().fast().build().unwrap().to_string(),
+            format!(
+                "zil::FastOrderedSet {{\n    map: zil::FastOrderedMap {{\n        seed: {FIRST_KEY},\n        pilots: &[],\n        idxs: &[],\n        entries: &[],\n    }}\n}}"
+            ),
+        ),
+    ];
+    for (written, expected) in cases {
+        assert_eq!(written, expected);
+    }
+}
+
+// The fast generator's known state for these nine keys (the C++ test
+// FastGenerator.KnownState): pilots 0, 451, 0 and slots 5, 1, 2, 6, 0, 7,
+// 4, 8, 3 (slot to input position), in both fast layouts.
+#[test]
+fn nine_fast_entries() {
+    let keys = ["a", "b", "c", "d", "e", "f", "g", "hello", "zil"];
+    let mut map = MapBuilder::new();
+    let mut ordered = OrderedSetBuilder::new();
+    for (i, key) in keys.iter().enumerate() {
+        map.entry(*key, &i.to_string());
+        ordered.key(*key);
+    }
+    assert_eq!(
+        map.fast().build().unwrap().to_string(),
+        "zil::FastMap {
+    seed: 12913932095322966823u64,
+    pilots: &[
+        0u32, 451u32, 0u32
+    ],
+    entries: &[
+        (\"f\", 5),
+        (\"b\", 1),
+        (\"c\", 2),
+        (\"g\", 6),
+        (\"a\", 0),
+        (\"hello\", 7),
+        (\"e\", 4),
+        (\"zil\", 8),
+        (\"d\", 3)
+    ],
+}"
+    );
+    assert_eq!(
+        ordered.fast().build().unwrap().to_string(),
+        "zil::FastOrderedSet {
+    map: zil::FastOrderedMap {
+        seed: 12913932095322966823u64,
+        pilots: &[
+            0u32, 451u32, 0u32
+        ],
+        idxs: &[
+            5usize, 1usize, 2usize, 6usize, 0usize, 7usize, 4usize, 8usize,
+            3usize
+        ],
+        entries: &[
+            (\"a\", ()),
+            (\"b\", ()),
+            (\"c\", ()),
+            (\"d\", ()),
+            (\"e\", ()),
+            (\"f\", ()),
+            (\"g\", ()),
+            (\"hello\", ()),
+            (\"zil\", ())
+        ],
+    }
+}"
+    );
+}
+
 // The generator's first attempt places "b" in slot 0 and "a" in slot 1.
 #[test]
 fn two_entries() {
@@ -155,17 +246,53 @@ fn rows_of_packed_arrays() {
         .filter(|line| line.ends_with("u32, ()),") || line.ends_with("u32, ())"))
         .collect();
     assert_eq!(entries.len(), 41, "one entry per line");
+    // The fast table: eleven pilots, in rows of eight and three.
+    let mut fast: SetBuilder<u32> = keys.iter().copied().collect();
+    let text = fast.fast().build().unwrap().to_string();
+    let lines: Vec<&str> = text.lines().collect();
+    let pilots = lines
+        .iter()
+        .position(|line| line == &"        pilots: &[")
+        .unwrap();
+    let rows: Vec<usize> = lines[pilots + 1..pilots + 3]
+        .iter()
+        .map(|row| row.matches("u32").count())
+        .collect();
+    assert_eq!(rows, [8, 3]);
+    assert!(lines[pilots + 1].ends_with("u32,") && lines[pilots + 2].ends_with("u32"));
+    assert_eq!(lines[pilots + 3], "        ],");
+    let entries = lines.iter().filter(|line| line.ends_with(", ()),")).count();
+    assert_eq!(entries, 40, "one entry per line, the last without a comma");
 }
 
+/// The first error of `builder`, a contract table's or (with `fast`) a
+/// fast one's.
+macro_rules! error {
+    ($builder:expr, $fast:expr) => {{
+        let mut builder = $builder;
+        if $fast {
+            builder.fast();
+        }
+        builder.build().err().expect("duplicates are an error")
+    }};
+}
+
+// The same errors for the contract's tables and the fast ones.
 #[test]
 fn duplicate_keys() {
-    fn map_error(keys: &[&str]) -> Error {
+    for fast in [false, true] {
+        duplicate_keys_of(fast);
+    }
+}
+
+fn duplicate_keys_of(fast: bool) {
+    let map_error = |keys: &[&str]| -> Error {
         let mut map = MapBuilder::new();
         for key in keys {
             map.entry(*key, "()");
         }
-        map.build().err().expect("duplicates are an error")
-    }
+        error!(map, fast)
+    };
     let duplicate = |key: &str, first, second| Error::DuplicateKey {
         key: key.to_string(),
         first,
@@ -180,35 +307,46 @@ fn duplicate_keys() {
         ),
         (map_error(&["", ""]), duplicate("\"\"", 0, 1)),
         (
-            [-1i8, 5, i8::MIN, 5]
-                .into_iter()
-                .collect::<SetBuilder<i8>>()
-                .build()
-                .err()
-                .unwrap(),
+            error!(
+                [-1i8, 5, i8::MIN, 5]
+                    .into_iter()
+                    .collect::<SetBuilder<i8>>(),
+                fast
+            ),
             duplicate("5i8", 1, 3),
         ),
         (
-            [*b"ab", *b"cd", *b"ab"]
-                .into_iter()
-                .collect::<OrderedSetBuilder<[u8; 2]>>()
-                .build()
-                .err()
-                .unwrap(),
+            error!(
+                [*b"ab", *b"cd", *b"ab"]
+                    .into_iter()
+                    .collect::<OrderedSetBuilder<[u8; 2]>>(),
+                fast
+            ),
             duplicate("*b\"ab\"", 0, 2),
         ),
         (
-            [vec![0xffu8], vec![], vec![]]
-                .into_iter()
-                .collect::<SetBuilder<Vec<u8>>>()
-                .build()
-                .err()
-                .unwrap(),
+            error!(
+                [vec![0xffu8], vec![], vec![]]
+                    .into_iter()
+                    .collect::<SetBuilder<Vec<u8>>>(),
+                fast
+            ),
             duplicate("b\"\"", 1, 2),
+        ),
+        (
+            error!(
+                {
+                    let mut map = OrderedMapBuilder::new();
+                    map.entry('x', "1").entry('y', "2").entry('x', "3");
+                    map
+                },
+                fast
+            ),
+            duplicate("'x'", 0, 2),
         ),
     ];
     for (found, expected) in cases {
-        assert_eq!(found, expected);
+        assert_eq!(found, expected, "fast: {}", fast);
     }
     assert_eq!(
         map_error(&["html", "htm", "html"]).to_string(),

@@ -63,6 +63,26 @@ void disps_field(OutputWriter& out, const std::vector<Displacement>& disps) {
   comma(out);
 }
 
+// `seed: S,`
+void seed_field(OutputWriter& out, std::uint64_t seed) {
+  field(out, "seed");
+  number(out, seed, "u64");
+  comma(out);
+}
+
+// `pilots: &[p, ...],` by bucket number, u32 literals.
+void pilots_field(OutputWriter& out, const std::vector<std::uint32_t>& pilots) {
+  field(out, "pilots");
+  out.punct('&', Spacing::Alone);
+  out.open(Delimiter::Bracket);
+  for (std::size_t b = 0; b < pilots.size(); ++b) {
+    if (b > 0) comma(out);
+    number(out, pilots[b], "u32");
+  }
+  out.close();
+  comma(out);
+}
+
 // `(key, value)` with both expressions copied from the input; a set entry's
 // unit value is a new, empty parenthesis group.
 void entry_pair(OutputWriter& out, const Entry& entry, const TokenBuffer& input) {
@@ -128,23 +148,35 @@ std::size_t trees(const TokenBuffer& input, ExprRange range) {
   return count;
 }
 
-// At least the size of the whole structure, so that its buffer is allocated
-// once: growing it by doubling would hold the old and the new buffer at once.
-std::size_t most_bytes(const std::vector<Entry>& entries, const HashState& state, bool ordered,
-                       const TokenBuffer& input) {
-  std::size_t bytes = kFixedBytes + state.disps.size() * kPairBytes;
-  if (ordered) {
-    // `i usize,` with i below the entry count.
-    bytes += state.map.size() * (2 * kOpBytes + 1 + decimal_digits(state.map.size()) + 5);
-  }
+// The bytes of the entries' array: `(key, value),` for each entry.
+std::size_t entries_bytes(const std::vector<Entry>& entries, const TokenBuffer& input) {
+  std::size_t bytes = 0;
   for (const Entry& entry : entries) {
-    // `(key, value),`; a set's unit value is a new, empty group.
+    // A set's unit value is a new, empty group.
     const std::size_t value_ops = entry.value.empty() ? 2 : trees(input, entry.value);
     bytes +=
         2 * kOpBytes + 2 * (kOpBytes + 1) + kOpBytes * (trees(input, entry.key.source) + value_ops);
   }
   return bytes;
 }
+
+// The bytes of `idxs`: `i usize,` with i below the slot count.
+std::size_t idxs_bytes(std::size_t slots) {
+  return slots * (2 * kOpBytes + 1 + decimal_digits(slots) + 5);
+}
+
+// At least the size of the whole structure, so that its buffer is allocated
+// once: growing it by doubling would hold the old and the new buffer at once.
+// `bucket_bytes` is the size of the structure's per-bucket array.
+std::size_t most_bytes(const std::vector<Entry>& entries, std::size_t bucket_bytes,
+                       std::size_t slots, bool ordered, const TokenBuffer& input) {
+  std::size_t bytes = kFixedBytes + bucket_bytes + entries_bytes(entries, input);
+  if (ordered) bytes += idxs_bytes(slots);
+  return bytes;
+}
+
+// `p u32,`: a u32 literal of at most ten digits and the suffix, and a comma.
+constexpr std::size_t kPilotBytes = (kOpBytes + 13) + (kOpBytes + 1);
 
 // True when `map` gives each of the n slots an entry index below n.
 bool is_slot_map(const std::vector<std::size_t>& map, std::size_t n) {
@@ -153,6 +185,20 @@ bool is_slot_map(const std::vector<std::size_t>& map, std::size_t n) {
     if (index >= n) return false;
   }
   return true;
+}
+
+// The rows after the hash state's own and the closing brace: for an ordered
+// structure the slot map as `idxs` and the entries in input order, otherwise
+// the entries in slot order.
+void finish_structure(OutputWriter& out, const std::vector<Entry>& entries,
+                      const std::vector<std::size_t>& map, bool ordered, const TokenBuffer& input) {
+  if (ordered) {
+    idxs_field(out, map);
+    entries_field(out, entries, input, [](std::size_t i) { return i; });
+  } else {
+    entries_field(out, entries, input, [&map](std::size_t slot) { return map[slot]; });
+  }
+  out.close();
 }
 
 // The failure of a hash state that does not fit the entries.
@@ -164,12 +210,12 @@ Result<OutputWriter, Failure> build_map(const std::vector<Entry>& entries, HashS
                                         const TokenBuffer& input) {
   if (!is_slot_map(state.map, entries.size())) return Failure{kStateDoesNotFit};
   OutputWriter out;
-  out.bytes().reserve(most_bytes(entries, state, false, input));
+  out.bytes().reserve(
+      most_bytes(entries, state.disps.size() * kPairBytes, state.map.size(), false, input));
   open_structure(out, "Map");
   key_field(out, state.key);
   disps_field(out, state.disps);
-  entries_field(out, entries, input, [&state](std::size_t slot) { return state.map[slot]; });
-  out.close();
+  finish_structure(out, entries, state.map, false, input);
   return out;
 }
 
@@ -177,13 +223,39 @@ Result<OutputWriter, Failure> build_ordered_map(const std::vector<Entry>& entrie
                                                 const TokenBuffer& input) {
   if (!is_slot_map(state.map, entries.size())) return Failure{kStateDoesNotFit};
   OutputWriter out;
-  out.bytes().reserve(most_bytes(entries, state, true, input));
+  out.bytes().reserve(
+      most_bytes(entries, state.disps.size() * kPairBytes, state.map.size(), true, input));
   open_structure(out, "OrderedMap");
   key_field(out, state.key);
   disps_field(out, state.disps);
-  idxs_field(out, state.map);
-  entries_field(out, entries, input, [](std::size_t i) { return i; });
-  out.close();
+  finish_structure(out, entries, state.map, true, input);
+  return out;
+}
+
+Result<OutputWriter, Failure> build_fast_map(const std::vector<Entry>& entries, FastHashState state,
+                                             const TokenBuffer& input) {
+  if (!is_slot_map(state.map, entries.size())) return Failure{kStateDoesNotFit};
+  OutputWriter out;
+  out.bytes().reserve(
+      most_bytes(entries, state.pilots.size() * kPilotBytes, state.map.size(), false, input));
+  open_structure(out, "FastMap");
+  seed_field(out, state.seed);
+  pilots_field(out, state.pilots);
+  finish_structure(out, entries, state.map, false, input);
+  return out;
+}
+
+Result<OutputWriter, Failure> build_fast_ordered_map(const std::vector<Entry>& entries,
+                                                     FastHashState state,
+                                                     const TokenBuffer& input) {
+  if (!is_slot_map(state.map, entries.size())) return Failure{kStateDoesNotFit};
+  OutputWriter out;
+  out.bytes().reserve(
+      most_bytes(entries, state.pilots.size() * kPilotBytes, state.map.size(), true, input));
+  open_structure(out, "FastOrderedMap");
+  seed_field(out, state.seed);
+  pilots_field(out, state.pilots);
+  finish_structure(out, entries, state.map, true, input);
   return out;
 }
 

@@ -166,6 +166,30 @@ Result<Set> Set::parse(ParseContext& ctx, Cursor& c) {
   return Set{std::move(entries).value()};
 }
 
+// options: (`#` `!` `[` `fast` `]`)?
+// The bracket group's contents are read by index, not entered, so they leave
+// nothing for the end check: every token in them is checked here.
+Result<Options> Options::parse(Cursor& c) {
+  Options options;
+  const std::optional<Match> hash = c.punct('#');
+  if (!hash) return options;
+  const std::optional<Match> bang = hash->rest.punct('!');
+  if (!bang) return options;
+  const Cursor group = bang->rest;
+  if (!group.is_open(Delimiter::Bracket)) return Error::at(group.here(), "expected `[`");
+  const TokenBuffer& buffer = c.buffer();
+  const std::uint32_t name = group.pos() + 1;
+  const std::uint32_t close = buffer[group.pos()].partner;
+  if (name == close) return Error::at(close, "unexpected end of input, expected `fast`");
+  if (buffer[name].kind != TokenKind::Ident || buffer.text(name) != "fast") {
+    return Error::at(name, "unknown zil option, expected `fast`");
+  }
+  if (name + 1 != close) return Error::at(name + 1, "unexpected token");
+  options.fast = true;
+  c = group.next();
+  return options;
+}
+
 Status check_duplicates(const std::vector<Entry>& entries, const TokenBuffer& buffer) {
   KeySet seen(entries);
   for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -50,6 +50,19 @@ struct Set {
   static Result<Set> parse(ParseContext& ctx, Cursor& c);
 };
 
+// The options a body may begin with, before its entries: `#![fast]` asks for
+// a fast table instead of the SipHash one. Without them the body starts with
+// its first entry, as every body did before options existed (the grammar
+// rejects `#!` there: no such body changes meaning).
+struct Options {
+  bool fast = false;
+
+  // Reads `#![fast]` when the body starts with `#` `!`, and leaves `c` past
+  // it; reads nothing otherwise. A malformed marker fails on the token at
+  // fault.
+  static Result<Options> parse(Cursor& c);
+};
+
 // Fails with "duplicate key" on the first entry, in source order, whose key
 // equals an earlier one; expected time linear in the number of entries. Takes
 // fewer than 2^32 - 1 entries, as every body has: each entry takes an input

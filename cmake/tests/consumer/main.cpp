@@ -1,17 +1,27 @@
 // The consumer's program: <ctime> still finds the system's time.h next to
-// the table app::time, the tables hold their data files' entries, and the
-// installed zil/build.h builds a fast table.
+// the table app::time, the tables, contract and fast (FAST), hold their
+// data files' entries, and the installed zil/build.h builds a fast table.
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "zil/build.h"
+#include "zil_tables/app/fast_time.h"
 #include "zil_tables/app/time.h"
+#include "zil_tables/net/fast_time.h"
 #include "zil_tables/net/time.h"
 
 static_assert(__cplusplus >= 201703L, "C++17 comes with zil::table");
 static_assert(app::time.at("hour") == 3600, "a lookup while compiling");
+// FAST gives the fast views, not the contract's.
+static_assert(
+    std::is_same_v<decltype(app::fast_time), const zil::table::FastMap<std::string_view, int>>);
+static_assert(
+    std::is_same_v<decltype(net::fast_time), const zil::table::FastOrderedSet<std::string_view>>);
+static_assert(app::fast_time.at("hour") == 3600 && !app::fast_time.contains("hours"),
+              "a fast lookup while compiling");
 
 int helper_seconds(int minutes);
 
@@ -24,5 +34,11 @@ int main() {
   const auto built = zil::table::build_map(std::vector<std::string>{"hour", "minute"},
                                            std::vector<int>{3600, 60}, zil::fast);
   const bool built_ok = built.ok() && built->at("minute") == 60 && !built->contains("day");
-  return time_ok && built_ok ? 0 : 1;
+  // The fast tables: every entry found, a miss missed, the input order kept.
+  const bool fast_ok =
+      app::fast_time.at("second") == 1 && app::fast_time.at("minute") == helper_seconds(1) &&
+      !app::fast_time.contains("day") && app::fast_time.size() == 3 &&
+      net::fast_time.contains("pool.ntp.org") && *net::fast_time.begin() == "pool.ntp.org" &&
+      !net::fast_time.contains("time.exampl");
+  return time_ok && fast_ok && built_ok ? 0 : 1;
 }
