@@ -1,6 +1,7 @@
 // Lookups of random text keys, 1 000 and 100 000 of them, in a zil table
 // (the constexpr header zil_add_table generates, and the same table built at
-// run time), a fast zil table (zil/fast_table.h, built at run time with
+// run time), a fast zil table (zil/fast_table.h: the constexpr header of
+// zil_add_table's FAST, and the same table built at run time with
 // zil::fast), std::unordered_map<std::string_view, int> (with std::hash, and
 // with zil's hash to show what the hash costs), a sorted array searched by
 // binary search, and, for the 1 000 keys when gperf was found, gperf's table
@@ -32,6 +33,8 @@
 #include <utility>
 #include <vector>
 
+#include "bench_fast_keys.h"
+#include "bench_fast_keys_100000.h"
 #include "bench_keys.h"
 #include "bench_keys_100000.h"
 #include "zil/build.h"
@@ -197,6 +200,14 @@ std::vector<Contender> contenders() {
   all.push_back({"zil_built", 0, [](benchmark::State& state, const KeySet& set, Stream s) {
                    const auto& table = *set.built;
                    run(state, set, s, [&](std::string_view k) { return zil_find(table, k); });
+                 }});
+  all.push_back({"zil_fast_constexpr", 0, [](benchmark::State& state, const KeySet& set, Stream s) {
+                   if (set.keys.size() == 1000)
+                     run(state, set, s,
+                         [](std::string_view k) { return zil_find(bench::fast_keys, k); });
+                   else
+                     run(state, set, s,
+                         [](std::string_view k) { return zil_find(bench::fast_keys_100000, k); });
                  }});
   all.push_back({"zil_fast_built", 0, [](benchmark::State& state, const KeySet& set, Stream s) {
                    const auto& table = *set.fast_built;
