@@ -1,7 +1,7 @@
 //! [`FastMap`], [`FastSet`] and their ordered forms [`FastOrderedMap`] and
 //! [`FastOrderedSet`]: static maps and sets with a minimal perfect hash
 //! under the fast hash ([`crate::fast_hash`]) and one pilot per bucket,
-//! beside the SipHash tables of [`Map`](crate::Map) and [`Set`](crate::Set).
+//! beside the SipHash tables of [`Map`] and [`Set`](crate::Set).
 //! Same key kinds, same probes, same hash input, same API; a body that
 //! starts with `#![fast]` builds them (see [Fast tables](crate#fast-tables)).
 //!

@@ -44,6 +44,28 @@ use zil_shared as _;
 /// assert_eq!(STATUS.len(), 3);
 /// ```
 ///
+/// # Fast tables
+///
+/// A body that starts with `#![fast]` builds a `zil::FastMap` instead: the
+/// same entries, key kinds and diagnostics, with the `zil` crate's fast hash
+/// and layout, for faster lookups (the `zil` crate's "Fast tables" section
+/// says when to choose them). The marker works the same way in all four
+/// macros (`zil::FastSet`, `zil::FastOrderedMap`, `zil::FastOrderedSet`) and
+/// must be the very first tokens of the body.
+///
+/// ```
+/// use zil::{zil_map, FastMap};
+///
+/// static STATUS: FastMap<u16, &str> = zil_map! {
+///     #![fast]
+///     200u16 => "OK",
+///     404u16 => "Not Found",
+/// };
+///
+/// assert_eq!(STATUS.get(&404), Some(&"Not Found"));
+/// assert_eq!(STATUS.get(&418), None);
+/// ```
+///
 /// # Errors
 ///
 /// A body the macro cannot build is a compile error on the tokens at fault,
@@ -59,6 +81,13 @@ use zil_shared as _;
 /// | `` `cfg` and `cfg_attr` cannot select a table's entries; … `` | a `#[cfg]` on an entry: build conditional tables with `zil_codegen` in a build script |
 /// | `failed to solve ZIL` | keys of different kinds that feed the hash the same bytes (`"a"` and `b"a"`, `'a'` and `97u32`); such a body also mixes key types |
 /// | `expression nests too deeply for rustc …`, `expression is too long for rustc …` | a key or value past the nesting rustc itself accepts |
+/// | `` unknown zil option, expected `fast` `` | a body that starts with `#![…]` holding another word (`#![fsat]`), or with an inner doc comment (`//!`), on that word |
+/// | `` expected `[` `` | `#!` without brackets at the start (`#! "a"`), on the token after `!`; a `#![fast]` anywhere but at the start, on its `!` |
+/// | `unexpected token` | more than `fast` in the brackets (`#![fast x]`), on the first token after `fast` |
+/// | `` unexpected end of input, expected `fast` `` | empty brackets (`#![]`), on the `]` |
+///
+/// After a well-formed `#![fast]` the body's errors are the same, on the same
+/// tokens, as without it.
 ///
 /// rustc reports the rest on the expansion: keys or values of more than one
 /// type (`mismatched types`), and a value that is not constant where the

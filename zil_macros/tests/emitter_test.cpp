@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cursor.h"
@@ -13,6 +14,7 @@
 #include "lexer.h"
 #include "parser.h"
 #include "render.h"
+#include "zil/fast_generator.h"
 #include "zil/generator.h"
 
 namespace zil {
@@ -189,6 +191,138 @@ TEST(Emitter, BuildMapRefusesASlotMapOutOfRange) {
     EXPECT_FALSE(build_map(body.entries, state, body.source.tokens).ok())
         << "map of size " << map.size();
     EXPECT_FALSE(build_ordered_map(body.entries, state, body.source.tokens).ok())
+        << "ordered, map of size " << map.size();
+  }
+}
+
+// The fast emitters, over the states of the fast generator.
+enum class FastEmitter { Map, OrderedMap };
+
+Result<OutputWriter, Failure> emit_fast(FastEmitter emitter, const Body& body,
+                                        FastHashState state) {
+  return emitter == FastEmitter::OrderedMap
+             ? build_fast_ordered_map(body.entries, std::move(state), body.source.tokens)
+             : build_fast_map(body.entries, std::move(state), body.source.tokens);
+}
+
+FastHashState fast_generated(const Body& body) {
+  FastGenerateResult result = generate_fast_hash(body.entries);
+  EXPECT_TRUE(result.ok());
+  return result.state.value_or(FastHashState());
+}
+
+struct FastCase {
+  Grammar grammar;
+  FastEmitter emitter;
+  std::string body;
+  std::string expected;
+};
+
+// The seed in place of the key, one u32 pilot per bucket of four in place
+// of the pairs; `idxs` and the entries as in the contract's structures.
+TEST(FastEmitter, WritesTheStructureTokenForToken) {
+  const std::string seed = "seed: 12913932095322966823u64, ";
+  const FastCase cases[] = {
+      {Grammar::Map, FastEmitter::Map, "",
+       "zil::FastMap { " + seed + "pilots: &[], entries: &[], }"},
+      {Grammar::Map, FastEmitter::OrderedMap, "",
+       "zil::FastOrderedMap { " + seed + "pilots: &[], idxs: &[], entries: &[], }"},
+      {Grammar::Map, FastEmitter::Map, "\"a\" => 1",
+       "zil::FastMap { " + seed + "pilots: &[0u32], entries: &[(\"a\", 1)], }"},
+      {Grammar::Map, FastEmitter::OrderedMap, "\"a\" => 1, \"b\" => 2",
+       "zil::FastOrderedMap { " + seed +
+           "pilots: &[0u32], idxs: &[1usize, 0usize], entries: &[(\"a\", 1), (\"b\", 2)], }"},
+      {Grammar::Map, FastEmitter::Map, "\"one\" => 1, \"two\" => 2, \"three\" => 3",
+       "zil::FastMap { " + seed +
+           "pilots: &[0u32], entries: &[(\"two\", 2), (\"three\", 3), (\"one\", 1)], }"},
+      // The state that FastGenerator.KnownState pins: three buckets, one
+      // pilot that is not 0, slot order unlike the input order.
+      {Grammar::Set, FastEmitter::Map,
+       "\"a\", \"b\", \"c\", \"d\", \"e\", \"f\", \"g\", \"hello\", \"zil\"",
+       "zil::FastMap { " + seed +
+           "pilots: &[0u32, 451u32, 0u32], entries: &[(\"f\", ()), (\"b\", ()), (\"c\", ()), "
+           "(\"g\", ()), (\"a\", ()), (\"hello\", ()), (\"e\", ()), (\"zil\", ()), "
+           "(\"d\", ())], }"},
+      {Grammar::Set, FastEmitter::OrderedMap,
+       "\"a\", \"b\", \"c\", \"d\", \"e\", \"f\", \"g\", \"hello\", \"zil\"",
+       "zil::FastOrderedMap { " + seed +
+           "pilots: &[0u32, 451u32, 0u32], idxs: &[5usize, 1usize, 2usize, 6usize, 0usize, "
+           "7usize, 4usize, 8usize, 3usize], entries: &[(\"a\", ()), (\"b\", ()), (\"c\", ()), "
+           "(\"d\", ()), (\"e\", ()), (\"f\", ()), (\"g\", ()), (\"hello\", ()), "
+           "(\"zil\", ())], }"},
+      // Keys and values with inner structure and attributes come back as written.
+      {Grammar::Map, FastEmitter::OrderedMap, "#[doc = \"x\"] \"b\" => f(1, [2u8]), \"a\" => -1",
+       "zil::FastOrderedMap { " + seed +
+           "pilots: &[0u32], idxs: &[0usize, 1usize], "
+           "entries: &[(#[doc = \"x\"] \"b\", f(1, [2u8])), (\"a\", -1)], }"},
+  };
+  for (const FastCase& c : cases) {
+    SCOPED_TRACE(c.body);
+    Body body = parse(c.grammar, c.body);
+    Result<OutputWriter, Failure> out = emit_fast(c.emitter, body, fast_generated(body));
+    ASSERT_TRUE(out.ok());
+    EXPECT_EQ(render(*out, body.source.tokens, body.source_text()), c.expected);
+  }
+}
+
+// As in the contract's structures: created tokens at the call site, one Copy
+// per input tree; the fast map takes its entries in slot order.
+TEST(FastEmitter, CopiesInputTreesAndCreatesTheRestAtTheCallSite) {
+  Body body = parse(Grammar::Map, "\"a\" => -1, \"b\" => g(2)");
+  FastHashState state;
+  state.seed = 1;
+  state.pilots = {0};
+  state.map = {1, 0};
+  const std::vector<std::uint32_t> input_order{0, 3, 4, 6, 9, 10};
+  const std::vector<std::uint32_t> slot_order{6, 9, 10, 0, 3, 4};
+  for (FastEmitter emitter : {FastEmitter::Map, FastEmitter::OrderedMap}) {
+    Result<OutputWriter, Failure> out = emit_fast(emitter, body, state);
+    ASSERT_TRUE(out.ok());
+    std::vector<std::uint32_t> copies;
+    for (const OutputToken& t : read_output(out->bytes())) {
+      if (t.op == OutputOp::Copy) {
+        copies.push_back(t.span);
+        continue;
+      }
+      EXPECT_EQ(t.span, kCallSite) << "created token " << t.text;
+    }
+    EXPECT_EQ(copies, emitter == FastEmitter::Map ? slot_order : input_order);
+  }
+}
+
+// The seed as an unsigned decimal at 2^63 and above, pilots up to the
+// largest u32, and every pilot written, the last one too.
+TEST(FastEmitter, WritesNumbersAsUnsignedDecimals) {
+  Body body = parse(Grammar::Map, "\"a\" => 1, \"b\" => 2");
+  FastHashState state;
+  state.pilots = {7, 0, 4294967295u};
+  state.map = {0, 1};
+  const std::pair<std::uint64_t, std::string> seeds[] = {
+      {std::uint64_t{1} << 63, "9223372036854775808u64"},
+      {std::numeric_limits<std::uint64_t>::max(), "18446744073709551615u64"},
+      {0, "0u64"},
+  };
+  for (const auto& [seed, text] : seeds) {
+    state.seed = seed;
+    Result<OutputWriter, Failure> out = emit_fast(FastEmitter::Map, body, state);
+    ASSERT_TRUE(out.ok());
+    EXPECT_EQ(render(*out, body.source.tokens, body.source_text()),
+              "zil::FastMap { seed: " + text +
+                  ", pilots: &[7u32, 0u32, 4294967295u32], entries: &[(\"a\", 1), (\"b\", 2)], }");
+  }
+}
+
+// A slot map that does not give each slot an index below n yields no
+// expansion from either fast emitter.
+TEST(FastEmitter, RefusesASlotMapOutOfRange) {
+  Body body = parse(Grammar::Map, "\"a\" => 1, \"b\" => 2");
+  const std::vector<std::size_t> bad_maps[] = {{0, 2}, {0}, {0, 1, 1}, {}};
+  for (const std::vector<std::size_t>& map : bad_maps) {
+    FastHashState state;
+    state.pilots = {0};
+    state.map = map;
+    EXPECT_FALSE(emit_fast(FastEmitter::Map, body, state).ok()) << "map of size " << map.size();
+    EXPECT_FALSE(emit_fast(FastEmitter::OrderedMap, body, state).ok())
         << "ordered, map of size " << map.size();
   }
 }

@@ -117,6 +117,70 @@ TEST(BodyParse, ReportsTheFirstErrorWithItsSpan) {
   }
 }
 
+struct OptionsCase {
+  std::string_view body;
+  bool fast;
+  // Where the cursor stands after the options: the first token of the entries.
+  std::uint32_t rest;
+};
+
+// `#![fast]` at the start is read and stepped over; anything else is left to
+// the grammar, an outer attribute on the first key included.
+TEST(BodyOptions, ReadsTheFastMarkerAtTheStart) {
+  const OptionsCase cases[] = {
+      {"#![fast] \"a\" => 1", true, 5},
+      {"# ! [ fast ] \"a\"", true, 5},
+      {"#![fast]", true, 5},
+      {"\"a\" => 1, #![fast] \"b\" => 2", false, 0},
+      {"#[doc = \"x\"] \"a\" => 1", false, 0},
+      {"#[fast] \"a\"", false, 0},
+      {"#", false, 0},
+      {"", false, 0},
+  };
+  for (const OptionsCase& c : cases) {
+    SCOPED_TRACE(c.body);
+    TokenBuffer tokens = lex_tokens(c.body);
+    Cursor cursor(tokens);
+    Result<Options> options = Options::parse(cursor);
+    ASSERT_TRUE(options.ok()) << options.error().message;
+    EXPECT_EQ(options->fast, c.fast);
+    EXPECT_EQ(cursor.pos(), c.rest);
+  }
+}
+
+// A marker that starts `#` `!` but is not `#![fast]` fails on the token at
+// fault: the token after `!` (the call site at the end of the input), the
+// word in the brackets, the token after `fast`, or the close of an empty group.
+TEST(BodyOptions, MalformedMarkersFailOnTheTokenAtFault) {
+  const std::uint32_t call = kCallSite;
+  const std::string_view unknown = "unknown zil option, expected `fast`";
+  const ErrorCase cases[] = {
+      {Grammar::Map, "#! \"a\" => 1", "expected `[`", 2, 2},
+      {Grammar::Map, "#!(fast) \"a\" => 1", "expected `[`", 2, 2},
+      {Grammar::Map, "#!", "expected `[`", call, call},
+      {Grammar::Map, "#![fsat] \"a\" => 1", unknown, 3, 3},
+      {Grammar::Map, "#![Fast]", unknown, 3, 3},
+      {Grammar::Map, "#![r#fast]", unknown, 3, 3},
+      {Grammar::Map, "#![\"fast\"]", unknown, 3, 3},
+      {Grammar::Map, "#![(fast)]", unknown, 3, 3},
+      {Grammar::Map, "#![doc = \"x\"]", unknown, 3, 3},
+      {Grammar::Map, "#![fast x] \"a\" => 1", "unexpected token", 4, 4},
+      {Grammar::Map, "#![fast, fast]", "unexpected token", 4, 4},
+      {Grammar::Map, "#![fast(x)]", "unexpected token", 4, 4},
+      {Grammar::Map, "#![] \"a\" => 1", "unexpected end of input, expected `fast`", 3, 3},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.body);
+    TokenBuffer tokens = lex_tokens(c.body);
+    Cursor cursor(tokens);
+    Result<Options> options = Options::parse(cursor);
+    ASSERT_FALSE(options.ok());
+    EXPECT_EQ(options.error().message, c.message);
+    EXPECT_EQ(options.error().start, c.start);
+    EXPECT_EQ(options.error().end, c.end);
+  }
+}
+
 TEST(BodyParse, EmptyBodiesHaveNoEntries) {
   for (Grammar grammar : {Grammar::Map, Grammar::Set}) {
     TokenBuffer tokens = lex_tokens("");

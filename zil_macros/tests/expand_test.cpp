@@ -91,6 +91,19 @@ TEST(Expand, ErrorsBecomeTheCompileErrorForm) {
       {MacroKind::Set, "\"a\", b\"a\", \"a\"", "duplicate key", 4, 4},
       // The duplicate check belongs to the grammar and precedes the end check.
       {MacroKind::Map, "\"a\" => x[1 2], \"a\" => 2", "duplicate key", 9, 9},
+      // A malformed marker, and the marker anywhere but at the start.
+      {MacroKind::Map, "#![fsat] \"a\" => 1", "unknown zil option, expected `fast`", 3, 3},
+      {MacroKind::OrderedSet, "#![]", "unexpected end of input, expected `fast`", 3, 3},
+      {MacroKind::Set, "\"a\", #![fast] \"b\"", "expected `[`", 3, 3},
+      {MacroKind::Map, "#![fast] #![fast] \"a\" => 1", "expected `[`", 6, 6},
+      // After the marker (tokens 0 to 4), the body's errors as without it.
+      {MacroKind::Map, "#![fast] \"a\" 1", "expected `=>`", 6, 6},
+      {MacroKind::OrderedMap, "#![fast] \"a\"", "expected `=>`", kCallSite, kCallSite},
+      {MacroKind::Set, "#![fast] -1i8, -1i8", "duplicate key", 8, 9},
+      {MacroKind::Map, "#![fast] \"a\" => x[1 2]", "unexpected token", 11, 11},
+      // The fast generator's identical inputs sit on the later key too.
+      {MacroKind::Set, "#![fast] \"a\", b\"a\"", "failed to solve ZIL", 7, 7},
+      {MacroKind::OrderedSet, "#![fast] 1u8, 255u8, -1i8", "failed to solve ZIL", 9, 10},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.body);
@@ -122,6 +135,7 @@ struct SuccessCase {
 
 TEST(Expand, BuildsAndWrapsTheStructures) {
   const std::string one = "key: 12913932095322966823u64, disps: &[(0u32, 0u32)], ";
+  const std::string fast = "seed: 12913932095322966823u64, pilots: &[0u32], ";
   const SuccessCase cases[] = {
       {MacroKind::Map, "", "zil::Map { key: 12913932095322966823u64, disps: &[], entries: &[], }"},
       {MacroKind::Set, "",
@@ -135,6 +149,22 @@ TEST(Expand, BuildsAndWrapsTheStructures) {
        "zil::Set { map: zil::Map { " + one + "entries: &[(\"b\", ()), (\"a\", ())], } }"},
       {MacroKind::OrderedSet, "\"a\", \"b\",",
        "zil::OrderedSet { map: zil::OrderedMap { " + one +
+           "idxs: &[1usize, 0usize], entries: &[(\"a\", ()), (\"b\", ())], } }"},
+      // The fast tables, from a body that starts with `#![fast]`.
+      {MacroKind::Map, "#![fast]",
+       "zil::FastMap { seed: 12913932095322966823u64, pilots: &[], entries: &[], }"},
+      {MacroKind::Map, "#![fast] \"a\" => 1, \"b\" => 2,",
+       "zil::FastMap { " + fast + "entries: &[(\"b\", 2), (\"a\", 1)], }"},
+      {MacroKind::OrderedMap, "#![fast] \"a\" => 1, \"b\" => 2",
+       "zil::FastOrderedMap { " + fast +
+           "idxs: &[1usize, 0usize], entries: &[(\"a\", 1), (\"b\", 2)], }"},
+      {MacroKind::Set, "#![fast] \"a\", \"b\"",
+       "zil::FastSet { map: zil::FastMap { " + fast + "entries: &[(\"b\", ()), (\"a\", ())], } }"},
+      {MacroKind::OrderedSet, "#![fast]",
+       "zil::FastOrderedSet { map: zil::FastOrderedMap { seed: 12913932095322966823u64, "
+       "pilots: &[], idxs: &[], entries: &[], } }"},
+      {MacroKind::OrderedSet, "#![fast] \"a\", \"b\",",
+       "zil::FastOrderedSet { map: zil::FastOrderedMap { " + fast +
            "idxs: &[1usize, 0usize], entries: &[(\"a\", ()), (\"b\", ())], } }"},
   };
   for (const SuccessCase& c : cases) {
