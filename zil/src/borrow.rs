@@ -40,6 +40,28 @@ use crate::hashing::{read_half, read_word};
 pub trait ZilBorrow<Q: ?Sized> {
     /// Whether the probe `probe` equals this key.
     fn zil_eq(&self, probe: &Q) -> bool;
+
+    /// A test that `probe` passes whenever it equals this key, cheap and
+    /// written without branches so that a small fast table can put it to
+    /// every key at once: the whole comparison for keys of a fixed width,
+    /// the lengths for byte strings and text.
+    #[doc(hidden)]
+    #[inline(always)]
+    fn zil_eq_first(&self, probe: &Q) -> bool {
+        self.zil_eq(probe)
+    }
+
+    /// Whether [`zil_eq_first`](ZilBorrow::zil_eq_first) is the whole
+    /// comparison.
+    #[doc(hidden)]
+    const ZIL_EQ_FIRST_EXACT: bool = true;
+
+    /// The largest fast table (`zil::fast`) of these keys that a lookup
+    /// answers by putting `zil_eq_first` to every key instead of hashing
+    /// the probe (at most 64); 0 for none. Set per key kind from the
+    /// `fast_small` benchmark of zil_codegen.
+    #[doc(hidden)]
+    const ZIL_FAST_SCAN_MAX: usize = 0;
 }
 
 // The implementations for the key types, a family at a time with their hash

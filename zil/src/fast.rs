@@ -115,35 +115,127 @@ pub struct FastOrderedMap<K: 'static, V: 'static> {
     pub entries: &'static [(K, V)],
 }
 
+/// The position in `entries` of the key equal to `probe`, in a table small
+/// enough to compare with every key (at most 64): `zil_eq_first` put to
+/// every key with no early exit gives a mask of the candidates; when that
+/// test is exact the mask is the answer, chosen without a branch,
+/// otherwise (text and byte strings: the keys of the probe's length) only
+/// the candidates' bytes are compared.
+#[inline(always)]
+fn scan_small<K, V, Q>(entries: &[(K, V)], probe: &Q) -> Option<usize>
+where
+    Q: ?Sized,
+    K: ZilBorrow<Q>,
+{
+    let mut mask = 0u64;
+    for (i, (k, _)) in entries.iter().enumerate() {
+        mask |= u64::from(k.zil_eq_first(probe)) << (i & 63);
+    }
+    if K::ZIL_EQ_FIRST_EXACT {
+        // A valid position whatever the mask, so that the answer is a
+        // select rather than a branch.
+        let first = (mask.trailing_zeros() as usize).min(entries.len().saturating_sub(1));
+        return (mask != 0).then_some(first);
+    }
+    while mask != 0 {
+        let i = mask.trailing_zeros() as usize;
+        if entries.get(i)?.0.zil_eq(probe) {
+            return Some(i);
+        }
+        mask &= mask - 1;
+    }
+    None
+}
+
+/// Whether a table of `n` entries with `buckets` pilots is answered by
+/// [`scan_small`]: a table the generator made (one pilot per four keys)
+/// whose key type scans tables of its size. On a `static` table both
+/// lengths are constants, so only one path is compiled.
+#[inline(always)]
+fn scans<K: ZilBorrow<Q>, Q: ?Sized>(n: usize, buckets: usize) -> bool {
+    n != 0 && n <= K::ZIL_FAST_SCAN_MAX.min(64) && buckets == (n + 3) / 4
+}
+
 impl<K: 'static, V: 'static> FastMap<K, V> {
-    /// The position in `entries` of the entry for `probe`: the entry in the
-    /// probe's slot, if its key is equal.
+    /// The entry for `probe`: in a small table, the key equal to it
+    /// among all; otherwise the entry in the probe's slot, if its key is
+    /// equal.
     #[inline(always)]
-    fn position<Q>(&self, probe: &Q) -> Option<usize>
+    fn find<Q>(&self, probe: &Q) -> Option<&'static (K, V)>
+    where
+        Q: ZilHash + ?Sized,
+        K: ZilBorrow<Q>,
+    {
+        let entries: &'static [(K, V)] = self.entries;
+        if scans::<K, Q>(entries.len(), self.pilots.len()) {
+            return entries.get(scan_small(entries, probe)?);
+        }
+        let h = probe.zil_fast_hash(self.seed);
+        let entry = entries.get(slot_of(h, self.pilots, entries.len())?)?;
+        entry.0.zil_eq(probe).then_some(entry)
+    }
+
+    /// The position in `entries` that the hash finds for `probe`, whatever
+    /// the size of the table; for tests that check the small-table path.
+    #[doc(hidden)]
+    #[inline(always)]
+    pub fn __hashed_position<Q>(&self, probe: &Q) -> Option<usize>
     where
         Q: ZilHash + ?Sized,
         K: ZilBorrow<Q>,
     {
         let h = probe.zil_fast_hash(self.seed);
         let slot = slot_of(h, self.pilots, self.entries.len())?;
-        let (k, _) = self.entries.get(slot)?;
-        k.zil_eq(probe).then_some(slot)
+        self.entries.get(slot)?.0.zil_eq(probe).then_some(slot)
+    }
+
+    /// The position in `entries` that the small-table scan finds for
+    /// `probe`, whatever the size of the table (up to 64 entries); for
+    /// tests.
+    #[doc(hidden)]
+    #[inline(always)]
+    pub fn __scanned_position<Q>(&self, probe: &Q) -> Option<usize>
+    where
+        Q: ?Sized,
+        K: ZilBorrow<Q>,
+    {
+        scan_small(self.entries.get(..64).unwrap_or(self.entries), probe)
     }
 }
 
 impl<K: 'static, V: 'static> FastOrderedMap<K, V> {
-    /// As for `FastMap`, through the slot's index into `entries`.
+    /// The position in `entries` (input order) of the entry for `probe`:
+    /// as for `FastMap`, through the slot's index into `entries`.
     #[inline(always)]
     fn position<Q>(&self, probe: &Q) -> Option<usize>
     where
         Q: ZilHash + ?Sized,
         K: ZilBorrow<Q>,
     {
+        let entries: &'static [(K, V)] = self.entries;
+        if scans::<K, Q>(entries.len(), self.pilots.len()) {
+            return scan_small(entries, probe);
+        }
         let h = probe.zil_fast_hash(self.seed);
-        let slot = slot_of(h, self.pilots, self.entries.len())?;
-        let index = *self.idxs.get(slot)?;
-        let (k, _) = self.entries.get(index)?;
-        k.zil_eq(probe).then_some(index)
+        let index = *self.idxs.get(slot_of(h, self.pilots, entries.len())?)?;
+        entries.get(index)?.0.zil_eq(probe).then_some(index)
+    }
+
+    /// The entry for `probe`, as `position` finds it.
+    #[inline(always)]
+    fn find<Q>(&self, probe: &Q) -> Option<&'static (K, V)>
+    where
+        Q: ZilHash + ?Sized,
+        K: ZilBorrow<Q>,
+    {
+        let entries: &'static [(K, V)] = self.entries;
+        if scans::<K, Q>(entries.len(), self.pilots.len()) {
+            return entries.get(scan_small(entries, probe)?);
+        }
+        let h = probe.zil_fast_hash(self.seed);
+        let index = *self.idxs.get(slot_of(h, self.pilots, entries.len())?)?;
+        let entry = entries.get(index)?;
+        entry.0.zil_eq(probe).then_some(entry)
     }
 }
 

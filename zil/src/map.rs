@@ -207,6 +207,17 @@ macro_rules! scanned_lookup {
                 }
             }
 
+            /// The entry for `probe`, if any.
+            #[inline(always)]
+            fn find<Q>(&self, probe: &Q) -> Option<&'static (K, V)>
+            where
+                Q: ZilHash + ?Sized,
+                K: ZilBorrow<Q>,
+            {
+                let entries: &'static [(K, V)] = self.entries;
+                entries.get(self.position(probe)?)
+            }
+
             /// The position in `entries` that the hash finds for `probe`,
             /// whatever the size of the table; for tests that check the
             /// small-table scan against the hash.
@@ -240,13 +251,14 @@ scanned_lookup!(OrderedMap);
 
 /// The methods and impls that every zil map shares (`Map`, `OrderedMap`
 /// and the fast tables' `FastMap` and `FastOrderedMap`), written once over
-/// the type's `position`. `$fence` and `$alloc_fence` name the macros that
-/// open a doc example (`example` and `alloc_example`, or one that opens an
-/// ignored example for a type the macros cannot build), `$builder` is the
-/// macro that builds the type and `$marker` what its body starts with (`""`,
-/// or `"#![fast] "` for a fast table), `$order` names the iteration order in
-/// the docs, `$example` is a doctest preamble that declares the map `M` from
-/// "a" => 1, "b" => 2, and `$missing` is the message of a failed index.
+/// the type's `find` (the entry for a probe). `$fence` and `$alloc_fence`
+/// name the macros that open a doc example (`example` and `alloc_example`,
+/// or one that opens an ignored example for a type the macros cannot
+/// build), `$builder` is the macro that builds the type and `$marker` what
+/// its body starts with (`""`, or `"#![fast] "` for a fast table), `$order`
+/// names the iteration order in the docs, `$example` is a doctest preamble
+/// that declares the map `M` from "a" => 1, "b" => 2, and `$missing` is the
+/// message of a failed index.
 macro_rules! map_methods {
     (
         $map:ident,
@@ -301,8 +313,7 @@ macro_rules! map_methods {
                 Q: ZilHash + ?Sized,
                 K: ZilBorrow<Q>,
             {
-                let entries: &'static [(K, V)] = self.entries;
-                let (k, v) = entries.get(self.position(key)?)?;
+                let (k, v) = self.find(key)?;
                 Some((k, v))
             }
 
@@ -351,7 +362,7 @@ macro_rules! map_methods {
                 Q: ZilHash + ?Sized,
                 K: ZilBorrow<Q>,
             {
-                self.position(key).is_some()
+                self.find(key).is_some()
             }
 
             #[doc = concat!("The entries in ", $order, ", as `(&key, &value)` pairs.")]

@@ -28,6 +28,21 @@ fn a_table_from_the_cpp_generator_finds_its_keys() {
     assert_eq!(KNOWN_ORDERED.get_index_of("h"), None);
 }
 
+/// Nine keys are few enough for the small-table scan, so the lookups above
+/// take it; the hash path (the generator's seed and pilots, read on this
+/// target) must find the same slot for every probe.
+#[test]
+fn the_known_table_hashed_finds_what_the_scan_finds() {
+    for (slot, (key, ())) in KNOWN.map.entries.iter().enumerate() {
+        assert_eq!(KNOWN.map.__hashed_position(key), Some(slot), "{key}");
+        assert_eq!(KNOWN.map.__scanned_position(key), Some(slot), "{key}");
+    }
+    for miss in ["", "h", "hell", "hello!", "zi", "zila", "A", "ab", "zim"] {
+        assert_eq!(KNOWN.map.__hashed_position(miss), None, "{miss}");
+        assert_eq!(KNOWN.map.__scanned_position(miss), None, "{miss}");
+    }
+}
+
 /// Byte strings take the one-shot fast hash, every other key the streamed
 /// one: both give the same word for the same hash input, at every length
 /// the one-shot form branches on.

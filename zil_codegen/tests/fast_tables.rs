@@ -152,6 +152,17 @@ where
             "{k:?} of {n}"
         );
     }
+    // The small-table scan and the hash find the same slot at every size
+    // the scan could serve, whichever of the two the lookup takes.
+    if n <= 64 {
+        for k in &all {
+            assert_eq!(
+                t.fast.__scanned_position(k),
+                t.fast.__hashed_position(k),
+                "{k:?} of {n}"
+            );
+        }
+    }
     let mut iterated: Vec<usize> = t.fast.values().copied().collect();
     iterated.sort_unstable();
     assert!(iterated.into_iter().eq(0..n));
@@ -169,7 +180,9 @@ fn text(rng: &mut Rng, max: usize) -> &'static str {
 #[test]
 fn fast_and_contract_tables_answer_alike() {
     let mut rng = Rng(21);
-    for n in [1, 2, 3, 4, 5, 17, 100, 1000, 20_000] {
+    // Every size up to past the largest small-table threshold (12 keys),
+    // then hashed tables.
+    for n in (1..=17).chain([24, 33, 64, 100, 1000, 20_000]) {
         tables_agree(&mut rng, n, 500, |r| text(r, 40), |k| *k);
         tables_agree(&mut rng, n, 500, |r| r.next() % 200_000, |k| k);
         tables_agree(&mut rng, n, 500, |r| r.next() as u128 * 3, |k| k);
@@ -195,6 +208,13 @@ fn fast_and_contract_tables_answer_alike() {
             |r| char::from_u32(r.below(0xD800) as u32).unwrap(),
             |k| k,
         );
+    }
+    // Text of few lengths, so that many keys share the probe's length and
+    // the scan compares the bytes of several.
+    for n in 1..=17 {
+        tables_agree(&mut rng, n, 40, |r| text(r, 2), |k| *k);
+        let wide = |r: &mut Rng| r.next() as u128 | (r.next() as u128) << 64;
+        tables_agree(&mut rng, n, 40, wide, |k| k);
     }
     // Every key of the smallest kinds.
     tables_agree(&mut rng, 2, 0, |r| r.below(2) == 0, |k| k);

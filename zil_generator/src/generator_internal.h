@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "zil/fast_table.h"
 #include "zil/generator.h"
 
 namespace zil {
@@ -20,35 +21,7 @@ namespace internal {
 // never solved.
 inline constexpr std::size_t kMaxEntries = std::numeric_limits<std::uint32_t>::max();
 
-// The lowest set bit by de Bruijn multiplication: the isolated bit times a
-// de Bruijn sequence of order 6 leaves a distinct 6-bit pattern in the top bits
-// for each of the 64 positions, which a table turns back into the position.
-inline constexpr std::uint64_t kDeBruijn = 0x03F79D71B4CB0A89ULL;
-
-struct BitPositions {
-  unsigned char of_pattern[64] = {};
-  bool distinct = true;
-};
-
-constexpr BitPositions bit_positions() {
-  BitPositions table;
-  bool seen[64] = {};
-  for (unsigned bit = 0; bit < 64; ++bit) {
-    const auto pattern = static_cast<unsigned>(((std::uint64_t{1} << bit) * kDeBruijn) >> 58);
-    if (seen[pattern]) table.distinct = false;
-    seen[pattern] = true;
-    table.of_pattern[pattern] = static_cast<unsigned char>(bit);
-  }
-  return table;
-}
-
-inline constexpr BitPositions kBitPositions = bit_positions();
-static_assert(kBitPositions.distinct, "kDeBruijn must give every bit position its own pattern");
-
-// Index of the lowest set bit of a nonzero word.
-inline unsigned lowest_bit(std::uint64_t word) {
-  return kBitPositions.of_pattern[((word & (~word + 1)) * kDeBruijn) >> 58];
-}
+// lowest_bit, the lowest set bit of a word, comes from zil/fast_table.h.
 
 // One PCG32 step of the key stream's seeding: advances `state`, then returns
 // the 32-bit output formed from the advanced state.

@@ -207,13 +207,32 @@ struct BothTables {
     if (hit) {
       ASSERT_EQ(c->value, f->value);
     }
+    // The small-table scan and the hash find the same item at every size
+    // the scan could serve, whichever of the two find() takes.
+    if (fast.size() <= 64) {
+      ASSERT_EQ(fast.scan(probe), fast.hashed(probe));
+      ASSERT_EQ(fast_ordered.scan(probe), fast_ordered.hashed(probe));
+    }
+  }
+};
+
+// An order for the set of keys drawn: the key type's own, or for U128 its
+// high then its low half.
+template <class K>
+struct KeyLess {
+  bool operator()(const K& a, const K& b) const { return a < b; }
+};
+template <>
+struct KeyLess<U128> {
+  bool operator()(const U128& a, const U128& b) const {
+    return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo;
   }
 };
 
 // Distinct random keys: the first n are the table, the rest are misses.
 template <class K, class Draw>
 void expect_tables_agree(Draw draw, std::size_t n, std::size_t misses) {
-  std::set<K> seen;
+  std::set<K, KeyLess<K>> seen;
   std::vector<K> all;
   while (all.size() < n + misses) {
     K k = draw();
@@ -236,11 +255,28 @@ TEST(FastTable, AnswersAsTheContractTableOverRandomKeys) {
   const auto u64 = [&] { return static_cast<std::uint64_t>(random() % 100000); };
   const auto i16 = [&] { return static_cast<std::int16_t>(random()); };
   const auto ch = [&] { return static_cast<char32_t>(random() % 0xD800); };
-  for (std::size_t n : {1, 2, 7, 50, 1000, 30000}) {
+  // Every size up to past the largest small-table threshold (12 keys), then
+  // hashed tables.
+  std::vector<std::size_t> sizes;
+  for (std::size_t n = 1; n <= 17; ++n) sizes.push_back(n);
+  for (std::size_t n : {24, 33, 64, 1000, 30000}) sizes.push_back(n);
+  for (std::size_t n : sizes) {
     expect_tables_agree<std::string_view>(text, n, 1000);
     expect_tables_agree<std::uint64_t>(u64, n, 1000);
     expect_tables_agree<char32_t>(ch, std::min<std::size_t>(n, 20000), 1000);
     expect_tables_agree<std::int16_t>(i16, std::min<std::size_t>(n, 30000), 500);
+  }
+  // Text of few lengths, so that the scan compares the bytes of several keys
+  // of the probe's length; and 128-bit keys.
+  const auto tiny = [&] {
+    texts.emplace_back(random() % 3, 'a');
+    for (char& c : texts.back()) c = static_cast<char>('a' + random() % 26);
+    return std::string_view(texts.back());
+  };
+  const auto wide = [&] { return U128{random(), random() % 4}; };
+  for (std::size_t n = 1; n <= 17; ++n) {
+    expect_tables_agree<std::string_view>(tiny, n, 40);
+    expect_tables_agree<U128>(wide, n, 40);
   }
 }
 
@@ -262,6 +298,10 @@ static_assert(kSet.contains("hello"));
 static_assert(kSet.contains("zil"));
 static_assert(!kSet.contains("zi"));
 static_assert(!kSet.contains(""));
+// Nine keys take the small-table scan; the hash path is constexpr too.
+static_assert(*kSet.hashed("hello") == "hello");
+static_assert(kSet.hashed("zil") == kSet.scan("zil"));
+static_assert(kSet.hashed("zi") == kSet.end());
 
 TEST(FastTable, EmptyAndMismatchedTablesFindNothing) {
   const table::FastSet<std::string_view> empty;

@@ -58,39 +58,94 @@ ZIL_ALWAYS_INLINE constexpr std::uint32_t fast_slot(std::uint64_t h, std::uint32
   return static_cast<std::uint32_t>(s >= slots ? s - slots : s);
 }
 
+namespace internal {
+
+// The lowest set bit by de Bruijn multiplication: the isolated bit times a
+// de Bruijn sequence of order 6 leaves a distinct 6-bit pattern in the top bits
+// for each of the 64 positions, which a table turns back into the position.
+// Shared by the small fast tables' scan and both generators' searches.
+inline constexpr std::uint64_t kDeBruijn = 0x03F79D71B4CB0A89ULL;
+
+struct BitPositions {
+  unsigned char of_pattern[64] = {};
+  bool distinct = true;
+};
+
+constexpr BitPositions bit_positions() {
+  BitPositions table;
+  bool seen[64] = {};
+  for (unsigned bit = 0; bit < 64; ++bit) {
+    const auto pattern = static_cast<unsigned>(((std::uint64_t{1} << bit) * kDeBruijn) >> 58);
+    if (seen[pattern]) table.distinct = false;
+    seen[pattern] = true;
+    table.of_pattern[pattern] = static_cast<unsigned char>(bit);
+  }
+  return table;
+}
+
+inline constexpr BitPositions kBitPositions = bit_positions();
+static_assert(kBitPositions.distinct, "kDeBruijn must give every bit position its own pattern");
+
+// Index of the lowest set bit of a nonzero word.
+ZIL_ALWAYS_INLINE constexpr unsigned lowest_bit(std::uint64_t word) {
+  return kBitPositions.of_pattern[((word & (~word + 1)) * kDeBruijn) >> 58];
+}
+
+}  // namespace internal
+
 namespace table {
 
-// The fast hash of a key type's hash input: the same bytes KeyTraits<K>
-// feeds SipHash.
+// The fast hash of a key type's hash input (the same bytes KeyTraits<K>
+// feeds SipHash), and how a small table of the type is answered: up to
+// kScanMax keys, by putting first_equal to every key with no early exit
+// (as zil's Rust runtime does, with the same thresholds): for integers it
+// is the whole comparison (kFirstExact), for text and byte strings the
+// lengths, after which only the keys of the probe's length are compared.
 template <class K, class = void>
 struct FastKeyTraits;
 
 template <class K>
 struct FastKeyTraits<
     K, std::enable_if_t<std::is_same_v<K, std::string_view> || std::is_same_v<K, Bytes>>> {
+  static constexpr std::size_t kScanMax = 10;
+  static constexpr bool kFirstExact = false;
   static constexpr std::uint64_t hash(K k, std::uint64_t seed) {
     return fast_hash_bytes(k.data(), k.size(), seed);
   }
+  ZIL_ALWAYS_INLINE static constexpr bool first_equal(K a, K b) { return a.size() == b.size(); }
 };
 
 template <class K>
 struct FastKeyTraits<K, std::enable_if_t<std::is_integral_v<K>>> {
+  static constexpr std::size_t kScanMax = 12;
+  static constexpr bool kFirstExact = true;
   static constexpr std::uint64_t hash(K k, std::uint64_t seed) {
     return fast_hash_small(KeyTraits<K>::input(k), KeyTraits<K>::kWidth, seed);
   }
+  ZIL_ALWAYS_INLINE static constexpr bool first_equal(K a, K b) { return a == b; }
 };
 
 template <>
 struct FastKeyTraits<U128> {
+  static constexpr std::size_t kScanMax = 6;
+  static constexpr bool kFirstExact = true;
   static constexpr std::uint64_t hash(U128 k, std::uint64_t seed) {
     return fast_hash_u128(k.lo, k.hi, seed);
+  }
+  ZIL_ALWAYS_INLINE static constexpr bool first_equal(U128 a, U128 b) {
+    return ((a.lo ^ b.lo) | (a.hi ^ b.hi)) == 0;
   }
 };
 
 template <>
 struct FastKeyTraits<I128> {
+  static constexpr std::size_t kScanMax = 6;
+  static constexpr bool kFirstExact = true;
   static constexpr std::uint64_t hash(I128 k, std::uint64_t seed) {
     return fast_hash_u128(k.bits.lo, k.bits.hi, seed);
+  }
+  ZIL_ALWAYS_INLINE static constexpr bool first_equal(I128 a, I128 b) {
+    return FastKeyTraits<U128>::first_equal(a.bits, b.bits);
   }
 };
 
@@ -141,6 +196,38 @@ class FastTableBase {
       return end();
     }
     const K key = KeyTraits<K>::key(probe);
+    return size_ <= FastKeyTraits<K>::kScanMax ? scan(key) : hashed(key);
+  }
+
+  ZIL_ALWAYS_INLINE constexpr bool contains(const probe_type& probe) const {
+    return find(probe) != end();
+  }
+
+  constexpr std::uint64_t seed() const { return seed_; }
+  constexpr const std::uint32_t* pilots() const { return pilots_; }
+  constexpr std::size_t pilot_count() const { return pilot_count_; }
+
+  // The item whose key equals `key` found by the small-table path, whatever
+  // the size (up to 64 items), or end(); for tests that hold it to the hash.
+  ZIL_ALWAYS_INLINE constexpr const_iterator scan(const K& key) const {
+    const std::size_t size = size_ < 64 ? size_ : 64;
+    std::uint64_t mask = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      mask |= std::uint64_t{FastKeyTraits<K>::first_equal(key_of(items_[i]), key)} << i;
+    }
+    if constexpr (FastKeyTraits<K>::kFirstExact) {
+      return mask == 0 ? end() : &items_[zil::internal::lowest_bit(mask)];
+    }
+    for (; mask != 0; mask &= mask - 1) {
+      const Item& item = items_[zil::internal::lowest_bit(mask)];
+      if (KeyTraits<K>::equal(key_of(item), key)) return &item;
+    }
+    return end();
+  }
+
+  // The item that the hash finds for `key`, whatever the size, or end(); for
+  // tests. Needs a table that find() does not refuse.
+  ZIL_ALWAYS_INLINE constexpr const_iterator hashed(const K& key) const {
     const std::uint64_t h = FastKeyTraits<K>::hash(key, seed_);
     const std::uint32_t pilot = pilots_[fast_bucket(h, static_cast<std::uint32_t>(pilot_count_))];
     const std::uint32_t slot = fast_slot(h, pilot, static_cast<std::uint32_t>(size_));
@@ -153,14 +240,6 @@ class FastTableBase {
     const Item& item = items_[index];
     return KeyTraits<K>::equal(key_of(item), key) ? &item : end();
   }
-
-  ZIL_ALWAYS_INLINE constexpr bool contains(const probe_type& probe) const {
-    return find(probe) != end();
-  }
-
-  constexpr std::uint64_t seed() const { return seed_; }
-  constexpr const std::uint32_t* pilots() const { return pilots_; }
-  constexpr std::size_t pilot_count() const { return pilot_count_; }
 
  private:
   std::uint64_t seed_ = 0;
