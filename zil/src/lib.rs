@@ -134,6 +134,12 @@
 //! }
 //! ```
 //!
+//! A body that starts with `#![fast]` expands to the same form with the
+//! fast table's state, `zil::FastMap { seed: …u64, pilots: &[…u32],
+//! entries: &[…], }` (the ordered form adds `idxs` before `entries`, the
+//! sets wrap the map in `zil::FastSet { map: … }` or
+//! `zil::FastOrderedSet { map: … }`); its fields are hidden too.
+//!
 //! The paths are relative (`zil::Map`), so `zil` must name this crate
 //! where a macro is invoked, which it does whenever the package is a
 //! dependency under its library name. Under another name (`maps = {
