@@ -6,7 +6,7 @@
 // fail only when two inputs really are identical, and then it names the
 // earliest such pair.
 //
-// Input: records of one length byte (taken modulo 17) and that many key bytes.
+// Input: the key lists of key_lists.h.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,29 +15,15 @@
 #include <vector>
 
 #include "check.h"
+#include "key_lists.h"
 #include "zil/generator.h"
 #include "zil/hashing.h"
 
 namespace {
 
+using zil::fuzz::Key;
+using zil::fuzz::read_keys;
 using zil::fuzz::require;
-using Key = std::vector<std::uint8_t>;
-
-constexpr std::size_t kMaxKeys = 64;
-constexpr std::size_t kMaxKeyBytes = 16;
-
-std::vector<Key> read_keys(const std::uint8_t* data, std::size_t size) {
-  std::vector<Key> keys;
-  std::size_t pos = 0;
-  while (pos < size && keys.size() < kMaxKeys) {
-    const std::size_t length =
-        std::min<std::size_t>(data[pos] % (kMaxKeyBytes + 1), size - pos - 1);
-    ++pos;
-    keys.emplace_back(data + pos, data + pos + length);
-    pos += length;
-  }
-  return keys;
-}
 
 std::uint32_t slot_of(const zil::Hashes& h, const zil::HashState& state, std::size_t n) {
   const std::size_t b = state.disps.size();
@@ -117,32 +103,12 @@ std::optional<zil::HashState> literal_search(const std::vector<Key>& keys) {
   return std::nullopt;
 }
 
-// The earliest pair (by the later position) of identical keys, if any.
-std::optional<std::pair<std::size_t, std::size_t>> identical_pair(const std::vector<Key>& keys) {
-  for (std::size_t second = 1; second < keys.size(); ++second) {
-    for (std::size_t first = 0; first < second; ++first) {
-      if (keys[first] == keys[second]) return std::make_pair(first, second);
-    }
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<Key> keys = read_keys(data, size);
   const zil::GenerateResult result = zil::generate_hash(keys);
-  const auto identical = identical_pair(keys);
-  if (identical) {
-    require(!result.ok(), "identical inputs were given slots of their own");
-    require(result.error.failure == zil::GenerateFailure::IdenticalHashInput,
-            "identical inputs not recognised");
-    require(result.error.second == identical->second, "not the earliest pair of identical inputs");
-    require(result.error.first < result.error.second &&
-                keys[result.error.first] == keys[result.error.second],
-            "the pair named is not identical");
-    return 0;
-  }
+  if (zil::fuzz::identical_keys_reported(keys, result.ok(), result.error)) return 0;
   require(result.ok(), "distinct inputs found no hash state");
   check_invariant(keys, *result.state);
   const std::optional<zil::HashState> literal = literal_search(keys);

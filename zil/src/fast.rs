@@ -23,6 +23,15 @@
 //! slot (lengths first). The C++ generator (zil_generator's
 //! `zil/fast_generator.h`, which explains the choices) finds the seed and
 //! the pilots; `zil/fast_table.h` answers the same way in C++.
+//!
+//! A small table (up to 12 keys of one word, 6 of two words, 10 texts or
+//! byte strings; see keys.rs) is answered without the hash, by comparing
+//! the probe with every key at once and no early exit: for fixed-width
+//! keys a mask of the equal keys, for text the keys of the probe's length,
+//! whose bytes alone are then compared. Random probes keep the branch
+//! predictor from learning a loop that stops at the first equal key; at
+//! these sizes the whole comparison takes less than the hash. The answer is
+//! the hash's for every table that the generator made.
 
 use core::fmt;
 use core::ops::Index;
@@ -229,13 +238,7 @@ impl<K: 'static, V: 'static> FastOrderedMap<K, V> {
         K: ZilBorrow<Q>,
     {
         let entries: &'static [(K, V)] = self.entries;
-        if scans::<K, Q>(entries.len(), self.pilots.len()) {
-            return entries.get(scan_small(entries, probe)?);
-        }
-        let h = probe.zil_fast_hash(self.seed);
-        let index = *self.idxs.get(slot_of(h, self.pilots, entries.len())?)?;
-        let entry = entries.get(index)?;
-        entry.0.zil_eq(probe).then_some(entry)
+        entries.get(self.position(probe)?)
     }
 }
 
@@ -352,6 +355,25 @@ static T: zil::FastOrderedSet<&str> = zil::zil_ordered_set! { #![fast] "b", "c" 
 #[cfg(test)]
 mod tests {
     use super::*;
+
+    /// The scan at its edges: a key in the 64th place (the mask's top bit),
+    /// an empty table, and text keys that share the probe's length.
+    #[test]
+    fn scan_small_edges() {
+        let entries: [(u64, ()); 64] = core::array::from_fn(|i| (3 * i as u64, ()));
+        for i in 0..64 {
+            assert_eq!(scan_small(&entries, &(3 * i as u64)), Some(i));
+        }
+        assert_eq!(scan_small(&entries, &1), None);
+        assert_eq!(scan_small::<u64, (), u64>(&[], &0), None);
+        let texts = [("ab", ()), ("cd", ()), ("a", ()), ("ef", ()), ("", ())];
+        for (i, (k, _)) in texts.iter().enumerate() {
+            assert_eq!(scan_small(&texts, *k), Some(i));
+        }
+        for miss in ["gh", "b", "abc", "ce"] {
+            assert_eq!(scan_small(&texts, miss), None);
+        }
+    }
 
     /// The reductions at their edges: the bucket of the largest high word
     /// is the last, a base slot plus d wraps round the end exactly once,

@@ -9,7 +9,6 @@
 //! crate compiles no C++ for its own tests and benchmarks).
 
 use std::collections::{HashMap, HashSet};
-use std::hash::Hasher;
 use std::time::Duration;
 
 use criterion::{black_box, criterion_group, criterion_main, Criterion, Throughput};
@@ -23,6 +22,10 @@ const PROBES: usize = 1_000_000;
 mod splitmix;
 use splitmix::Rng;
 
+#[path = "../../zil/tests/support/hash_input.rs"]
+mod hash_input;
+use hash_input::input;
+
 impl Rng {
     fn text(&mut self) -> &'static str {
         let len = 3 + self.below(12);
@@ -31,22 +34,6 @@ impl Rng {
             .collect();
         Box::leak(s.into_boxed_str())
     }
-}
-
-/// The hash input of a key, as the runtime feeds it to either hash.
-fn input<K: ZilHash>(key: &K) -> Vec<u8> {
-    struct Collect(Vec<u8>);
-    impl Hasher for Collect {
-        fn write(&mut self, bytes: &[u8]) {
-            self.0.extend_from_slice(bytes);
-        }
-        fn finish(&self) -> u64 {
-            0
-        }
-    }
-    let mut collect = Collect(Vec::new());
-    key.zil_hash(&mut collect);
-    collect.0
 }
 
 /// The three tables over `keys`, each key's value its position.

@@ -23,16 +23,22 @@
 //! random with replacement (hits, misses, and a 50/50 mix) from the keys as
 //! owned probes and 1 000 misses of the same shape, laid out before
 //! anything is timed. The candidates take turns, one walk of the stream
-//! each, round after round (`ZIL_SMALL_ROUNDS`, default 7; one kind alone
-//! with `ZIL_SMALL_KIND`, e.g. `u64`); the median is printed:
+//! each, round after round (`ZIL_SMALL_ROUNDS`, default 7); the median is
+//! printed:
 //!
 //!     cargo bench -p zil_codegen --bench fast_small
+//!
+//! `ZIL_SMALL_KIND` (a kind's first word, e.g. `u64`), `ZIL_SMALL_SIZE`,
+//! `ZIL_SMALL_STREAM` and `ZIL_SMALL_ONLY` (a candidate, or `none`) keep
+//! one kind, size, stream or candidate: under callgrind, with 0 rounds, the
+//! instructions of one candidate less those of `none`, over the 1 250 000
+//! lookups of its one walk (and the quarter before it), are its count per
+//! lookup.
 //!
 //! Output: one line per table and stream, tab separated: kind, size,
 //! stream, then the median ns of each candidate (`-` where it does not
 //! apply), then the spread (largest interquartile range over its median).
 
-use std::hash::Hasher;
 use std::time::Instant;
 
 use criterion::black_box;
@@ -44,6 +50,10 @@ include!("data/fast_small_tables.rs");
 #[path = "../../zil/tests/support/splitmix.rs"]
 mod splitmix;
 use splitmix::Rng;
+
+#[path = "../../zil/tests/support/hash_input.rs"]
+mod hash_input;
+use hash_input::input;
 
 const STREAM: usize = 1_000_000;
 const MISSES: usize = 1000;
@@ -272,22 +282,6 @@ fn seeded<K: Kind>(t: &Table<K>, p: &K::Probe) -> Option<u32> {
     k.zil_eq(p).then_some(*v)
 }
 
-/// The hash input of a key.
-fn input<K: ZilHash + ?Sized>(key: &K) -> Vec<u8> {
-    struct Collect(Vec<u8>);
-    impl Hasher for Collect {
-        fn write(&mut self, bytes: &[u8]) {
-            self.0.extend_from_slice(bytes);
-        }
-        fn finish(&self) -> u64 {
-            0
-        }
-    }
-    let mut collect = Collect(Vec::new());
-    key.zil_hash(&mut collect);
-    collect.0
-}
-
 fn median(mut xs: Vec<f64>) -> f64 {
     xs.sort_by(|a, b| a.partial_cmp(b).unwrap());
     xs[xs.len() / 2]
@@ -356,10 +350,17 @@ fn run(
     streams: &[(&str, Vec<u32>)],
     walks: &[Option<Walk<'_>>],
 ) {
+    let only = |var: &str, name: &str| std::env::var(var).map_or(true, |o| o == name);
     for (stream_name, stream) in streams {
+        if !only("ZIL_SMALL_STREAM", stream_name) {
+            continue;
+        }
         let mut times: Vec<Vec<f64>> = vec![Vec::new(); walks.len()];
         for round in 0..=rounds {
             for (w, walk) in walks.iter().enumerate() {
+                if !only("ZIL_SMALL_ONLY", CANDIDATES[w]) {
+                    continue;
+                }
                 if let Some(walk) = walk {
                     let t = time_walk(walk, stream);
                     if round > 0 {
@@ -389,6 +390,7 @@ macro_rules! case {
     ($rounds:ident, $rng:ident, $kind:ty, $table:ident $(, $seeded:ident)?) => {{
         let probes = pool::<$kind>(&mut $rng, &$table);
         let n = $table.len();
+        let size_wanted = std::env::var("ZIL_SMALL_SIZE").map_or(true, |s| s == n.to_string());
         for (i, p) in probes.iter().enumerate() {
             let expected = $table.entries.get(i).map(|e| e.1);
             assert_eq!(hashed::<$kind>(&$table, p), expected);
@@ -414,7 +416,9 @@ macro_rules! case {
         ];
         $(walks[3] = Some(Box::new(|s: &[u32]| fold(s, &|p| seeded::<$kind>(&$seeded, p))));)?
         let streams = streams(&mut $rng, n);
-        run($rounds, <$kind as Kind>::NAME, n, &streams, &walks);
+        if size_wanted {
+            run($rounds, <$kind as Kind>::NAME, n, &streams, &walks);
+        }
     }};
 }
 

@@ -14,7 +14,6 @@
 
 use std::collections::HashSet;
 use std::fmt::Debug;
-use std::hash::Hasher;
 
 use zil::ZilHash;
 use zil_codegen::test_states::fast_hash_state;
@@ -22,6 +21,10 @@ use zil_codegen::test_states::fast_hash_state;
 #[path = "../../zil/tests/support/splitmix.rs"]
 mod splitmix;
 use splitmix::Rng;
+
+#[path = "../../zil/tests/support/hash_input.rs"]
+mod hash_input;
+use hash_input::input;
 
 const SIZES: [usize; 10] = [1, 2, 4, 6, 8, 10, 12, 16, 24, 32];
 const SEEDED_MAX: usize = 16;
@@ -33,21 +36,6 @@ fn text(rng: &mut Rng, alphabet: &[u8], min: usize, max: usize) -> String {
     (0..len)
         .map(|_| char::from(alphabet[rng.below(alphabet.len())]))
         .collect()
-}
-
-fn input<K: ZilHash + ?Sized>(key: &K) -> Vec<u8> {
-    struct Collect(Vec<u8>);
-    impl Hasher for Collect {
-        fn write(&mut self, bytes: &[u8]) {
-            self.0.extend_from_slice(bytes);
-        }
-        fn finish(&self) -> u64 {
-            0
-        }
-    }
-    let mut collect = Collect(Vec::new());
-    key.zil_hash(&mut collect);
-    collect.0
 }
 
 /// The first seed under which the seed alone places every key, its slot

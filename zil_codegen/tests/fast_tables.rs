@@ -4,7 +4,6 @@
 //! alike.
 
 use std::fmt::Debug;
-use std::hash::Hasher;
 
 use zil::fast::{FastMap, FastOrderedMap, FastOrderedSet, FastSet};
 use zil::{Map, OrderedMap, OrderedSet, Set, ZilBorrow, ZilHash};
@@ -13,6 +12,10 @@ use zil_codegen::test_states::{fast_hash_state, hash_state};
 #[path = "../../zil/tests/support/splitmix.rs"]
 mod splitmix;
 use splitmix::Rng;
+
+#[path = "../../zil/tests/support/hash_input.rs"]
+mod hash_input;
+use hash_input::input;
 
 #[test]
 fn empty_and_one_entry_tables() {
@@ -46,22 +49,6 @@ fn empty_and_one_entry_tables() {
     assert_eq!(ordered.get_index(3), None);
     assert!(!ordered.contains("zz"));
     assert!(ordered.iter().eq(&["x", "yy", "zzz"]));
-}
-
-/// The hash input of a key, as the runtime feeds it to either hash.
-fn input<K: ZilHash + ?Sized>(key: &K) -> Vec<u8> {
-    struct Collect(Vec<u8>);
-    impl Hasher for Collect {
-        fn write(&mut self, bytes: &[u8]) {
-            self.0.extend_from_slice(bytes);
-        }
-        fn finish(&self) -> u64 {
-            0
-        }
-    }
-    let mut collect = Collect(Vec::new());
-    key.zil_hash(&mut collect);
-    collect.0
 }
 
 /// The four tables over `keys`: fast and contract, unordered and ordered;

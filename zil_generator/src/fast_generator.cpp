@@ -2,6 +2,7 @@
 #include "zil/fast_generator.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "generator_internal.h"
 #include "zil/fast_hash.h"
@@ -26,33 +27,16 @@ struct FastBuckets {
   std::vector<std::uint32_t> begin;   // rank -> its first member; b + 1 values
 };
 
-// Two counting sorts, as the SipHash generator groups its buckets: one on the
-// sizes (largest first, ascending numbers within a size), one that scatters
-// the entries, in ascending order, to their bucket's place.
+// The placement order (order_buckets), then a scatter of the entries, in
+// ascending order, to their bucket's place in it.
 FastBuckets group(const std::vector<std::uint64_t>& hashes,
                   const std::vector<std::uint32_t>& bucket_of, std::uint32_t b) {
   std::vector<std::uint32_t> next(b, 0);
   for (std::uint32_t bucket : bucket_of) ++next[bucket];
-  std::uint32_t largest = 0;
-  for (std::uint32_t size : next) largest = std::max(largest, size);
-  std::vector<std::uint32_t> first(std::size_t{largest} + 2, 0);
-  for (std::uint32_t size : next) ++first[largest - size + 1];
-  for (std::uint32_t k = 0; k <= largest; ++k) first[k + 1] += first[k];
-
+  internal::BucketOrder order = internal::order_buckets(next);
   FastBuckets buckets;
-  buckets.number.resize(b);
-  buckets.begin.resize(std::size_t{b} + 1);
-  for (std::uint32_t number = 0; number < b; ++number) {
-    buckets.number[first[largest - next[number]]++] = number;
-  }
-  std::uint32_t begin = 0;
-  for (std::uint32_t rank = 0; rank < b; ++rank) {
-    const std::uint32_t number = buckets.number[rank];
-    buckets.begin[rank] = begin;
-    begin += next[number];
-    next[number] = buckets.begin[rank];  // from now on: where its next member goes
-  }
-  buckets.begin[b] = begin;
+  buckets.number = std::move(order.number);
+  buckets.begin = std::move(order.begin);
   buckets.members.resize(bucket_of.size());
   for (std::uint32_t i = 0; i < bucket_of.size(); ++i) {
     buckets.members[next[bucket_of[i]]++] = FastMember{hashes[i], i};
@@ -74,12 +58,7 @@ class SlotBits {
   }
 
   // Bit d set when slot (base + d) mod n is taken, for d = 0 .. 63.
-  std::uint64_t window(std::uint32_t base) const {
-    const std::size_t word = base >> 6;
-    const unsigned shift = base & 63;
-    const std::uint64_t low = words_[word] >> shift;
-    return shift == 0 ? low : low | (words_[word + 1] << (64 - shift));
-  }
+  std::uint64_t window(std::uint32_t base) const { return internal::bit_window(words_, base); }
 
  private:
   std::uint32_t n_;

@@ -62,36 +62,17 @@ struct Buckets {
   std::uint32_t size(std::uint32_t rank) const { return begin[rank + 1] - begin[rank]; }
 };
 
-// Two counting sorts: one on the bucket sizes, largest first, visiting bucket
-// numbers in ascending order (the literal search's stable order, in linear
-// time), then one that scatters the entries, in ascending order, to their
+// The placement order (order_buckets: the literal search's stable order, in
+// linear time), then a scatter of the entries, in ascending order, to their
 // bucket's place in that order.
 Buckets group_buckets(const std::vector<Hashes>& hashes, std::uint32_t b) {
-  Buckets buckets;
   // next[number]: first the bucket's size, then where its next member goes.
   std::vector<std::uint32_t> next(b, 0);
   for (const Hashes& h : hashes) ++next[h.select % b];
-  std::uint32_t largest = 0;
-  for (std::uint32_t size : next) largest = std::max(largest, size);
-
-  // first[largest - size]: the rank of the first bucket of that size.
-  std::vector<std::uint32_t> first(std::size_t{largest} + 2, 0);
-  for (std::uint32_t size : next) ++first[largest - size + 1];
-  for (std::uint32_t k = 0; k <= largest; ++k) first[k + 1] += first[k];
-  buckets.number.resize(b);
-  buckets.begin.resize(std::size_t{b} + 1);
-  for (std::uint32_t number = 0; number < b; ++number) {
-    buckets.number[first[largest - next[number]]++] = number;
-  }
-  std::uint32_t begin = 0;
-  for (std::uint32_t rank = 0; rank < b; ++rank) {
-    const std::uint32_t number = buckets.number[rank];
-    buckets.begin[rank] = begin;
-    begin += next[number];
-    next[number] = buckets.begin[rank];
-  }
-  buckets.begin[b] = begin;
-
+  internal::BucketOrder order = internal::order_buckets(next);
+  Buckets buckets;
+  buckets.number = std::move(order.number);
+  buckets.begin = std::move(order.begin);
   buckets.members.resize(hashes.size());
   for (std::size_t i = 0; i < hashes.size(); ++i) {
     const Hashes& h = hashes[i];
@@ -122,13 +103,7 @@ class FreeSlots {
   }
 
   // Bit t is set when slot (q + t) mod n is free, t = 0 .. 63; needs q < n.
-  std::uint64_t window(std::uint32_t q) const {
-    const std::size_t word = q / kWordBits;
-    const unsigned shift = q % kWordBits;
-    // (x << 1) << (63 - shift) is x << (64 - shift), and 0 for shift 0, without
-    // shifting by 64.
-    return (words_[word] >> shift) | ((words_[word + 1] << 1) << (63 - shift));
-  }
+  std::uint64_t window(std::uint32_t q) const { return internal::bit_window(words_, q); }
 
   // The least t with slot (q + t) mod n free, for q < n; nothing when the table
   // is full. Bits from q to the end cover every distance below n, except when

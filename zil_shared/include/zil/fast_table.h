@@ -11,7 +11,9 @@
 // layout (which bucket, which slot) is defined there; fast_bucket and
 // fast_slot below are its arithmetic, shared by the generator and every
 // lookup. A lookup hashes the probe once, reads one pilot and compares the
-// probe with the one entry in its slot, lengths first. Every member is
+// probe with the one entry in its slot, lengths first; a small table
+// (FastKeyTraits<K>::kScanMax) is answered instead by comparing the probe with
+// every key, with no early exit, as zil's Rust runtime does. Every member is
 // constexpr. Key types, their hash input and their equality are those of
 // zil/table.h.
 #ifndef ZIL_FAST_TABLE_H
