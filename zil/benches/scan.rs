@@ -21,7 +21,8 @@
 //! through an opaque reference (a function that takes any table), where
 //! neither its length nor its keys are known to the compiler. Beside the two
 //! paths, the fast table of the same entries (`#![fast]`) takes its turn
-//! too, through its own lookup.
+//! too, through its own lookup (`get`, which also reads the value where the
+//! two paths give a position).
 //!
 //! Output: one line per case, `kind size table stream hash-ns scan-ns
 //! fast-ns scan/hash scan/fast spread`, tab separated; the ratios are the
