@@ -8,8 +8,9 @@
 Writes the 100 000-key tables (data/generate.py --large), builds the
 benchmark with them and runs it. The benchmark is benches/lookup.rs, built
 by the crate in benches/peers/, which adds frozen-collections and quickphf
-to the contenders (zil, std's HashMap, a `match` over the same keys up to
-1 000 of them, zil's hash alone, the floor of a zil lookup, and the walk of
+to the contenders (zil's contract table, zil's fast table of the same
+entries, std's HashMap, a `match` over the same keys up to 1 000 of them,
+the two tables' hashes alone, the floors of their lookups, and the walk of
 the stream alone, the floor of the harness); that crate is a workspace of
 its own, so the peers are built only here, in <target>/lookup-peers.
 `--no-peers` builds the zil crate's own `lookup` bench instead, without
@@ -28,12 +29,18 @@ a case walks a quarter of its stream untimed and then the whole stream (for
 3 ms at least), in turn, so that all of them meet the machine in the same
 state; the table gives medians over the rounds and each ratio is the median
 of the ratios within a round. The load average is sampled every 10 s while
-it runs. Without it
-the suite runs criterion N times (`--runs`, default 3) and gives medians over
-the runs. The spread column is the largest interquartile range of any
-contender's times over the rounds (or runs), over its median (with fewer
-than four, the largest minus the smallest), the walk alone left out: how
-noisy the machine was for that case.
+it runs. Without it the suite runs criterion N times (`--runs`, default 3)
+and gives medians over the runs.
+
+The ratio columns give the fast table's time over frozen-collections',
+quickphf's, HashMap's and the match's, then the contract table's over
+frozen-collections' and HashMap's. A fast ratio in bold, and the last
+column, name the targets that a row of the random streams misses: the fast
+table at most 1.0x frozen-collections, 1.0x quickphf and 0.5x HashMap. The
+spread column is the largest interquartile range of any contender's times
+over the rounds (or runs), over its median (with fewer than four, the
+largest minus the smallest), the walk alone left out: how noisy the
+machine was for that case.
 
 `--small` leaves the 100 000-key tables out; FILTER selects cases by name
 (for example `"short text/1000"`); other options go to criterion as they are.
@@ -56,9 +63,16 @@ import time
 HERE = pathlib.Path(__file__).parent
 CRATE = HERE.parent
 PEERS = HERE / "peers"
-CONTENDERS = ("zil", "HashMap", "match", "frozen-collections", "quickphf", "hash", "walk")
-# The contenders that zil is compared with, in the table's ratio columns.
-RIVALS = ("HashMap", "match", "frozen-collections", "quickphf")
+CONTENDERS = ("zil", "fast", "HashMap", "match", "frozen-collections", "quickphf", "hash",
+              "fast hash", "walk")
+# The ratio columns, (contender, rival, target): the fast table's time over
+# each rival's, with the most it may be on every row of the random streams,
+# then the contract table's.
+RATIOS = (("fast", "frozen-collections", 1.0), ("fast", "quickphf", 1.0),
+          ("fast", "HashMap", 0.5), ("fast", "match", None),
+          ("zil", "frozen-collections", None), ("zil", "HashMap", None))
+# The floors, which no chart bar shows: the two hashes alone and the walk.
+FLOORS = ("hash", "fast hash", "walk")
 KINDS = ("short text", "long text", "u64", "[u8; 16]")
 # The random streams, the headline figures; `repeated` is shown apart.
 RANDOM = ("hits", "misses", "mixed")
@@ -124,8 +138,9 @@ def case_order(group):
 
 
 def summarize(runs):
-    """Per case: the median time of each contender, the median ratio of zil
-    to each rival within a run, and the spread (see the module's text)."""
+    """Per case: the median time of each contender, the median of each
+    ratio of `RATIOS` within a run, and the spread (see the module's
+    text)."""
     cases = []
     for group in sorted({g for run in runs for g, _ in run}, key=case_order):
         times, spread = {}, 0.0
@@ -142,11 +157,11 @@ def summarize(runs):
                 low, high = min(values), max(values)
             spread = max(spread, (high - low) / times[name])
         ratios = {}
-        for other in RIVALS:
-            values = [run[(group, "zil")] / run[(group, other)] for run in runs
-                      if (group, "zil") in run and (group, other) in run]
+        for name, other, _ in RATIOS:
+            values = [run[(group, name)] / run[(group, other)] for run in runs
+                      if (group, name) in run and (group, other) in run]
             if values:
-                ratios[other] = statistics.median(values)
+                ratios[(name, other)] = statistics.median(values)
         cases.append({"case": group, "times": times, "ratios": ratios, "spread": spread})
     return cases
 
@@ -155,19 +170,36 @@ def stream_of(case):
     return case["case"].split("/")[2]
 
 
+def missed(case):
+    """The rivals whose target of `RATIOS` the case misses (targets hold
+    for the random streams)."""
+    if stream_of(case) not in RANDOM:
+        return []
+    return [other for name, other, target in RATIOS
+            if target is not None and case["ratios"].get((name, other), 0) > target]
+
+
 def table(cases):
-    """Prints one markdown table of `cases`."""
+    """Prints one markdown table of `cases`; a ratio that misses its target
+    is in bold, and the last column names the targets missed."""
     names = {"frozen-collections": "frozen"}
     shown = [n for n in CONTENDERS if any(n in c["times"] for c in cases)]
-    rivals = [n for n in RIVALS if any(n in c["ratios"] for c in cases)]
+    pairs = [r for r in RATIOS if any(r[:2] in c["ratios"] for c in cases)]
+    targets = any(target is not None for _, _, target in pairs)
     print("| case | " + " | ".join(names.get(n, n) for n in shown) + " | "
-          + " | ".join("zil/" + names.get(n, n) for n in rivals) + " | spread |")
-    print("|---|" + "---:|" * (len(shown) + len(rivals) + 1))
+          + " | ".join("%s/%s" % (n, names.get(o, o)) for n, o, _ in pairs) + " | spread |"
+          + (" targets missed |" if targets else ""))
+    print("|---|" + "---:|" * (len(shown) + len(pairs) + 1) + ("---|" if targets else ""))
     for case in cases:
         cells = [case["case"]]
         cells += ["%.1f" % case["times"][n] if n in case["times"] else "-" for n in shown]
-        cells += ["%.2f" % case["ratios"][n] if n in case["ratios"] else "-" for n in rivals]
+        for name, other, _ in pairs:
+            ratio = case["ratios"].get((name, other))
+            cell = "-" if ratio is None else "%.2f" % ratio
+            cells.append("**%s**" % cell if name == "fast" and other in missed(case) else cell)
         cells.append("%.0f%%" % (100 * case["spread"]))
+        if targets:
+            cells.append(", ".join(names.get(m, m) for m in missed(case)) or "-")
         print("| " + " | ".join(cells) + " |")
 
 
@@ -177,6 +209,10 @@ def report(runs, unit, load=None):
     repeated = [c for c in cases if stream_of(c) not in RANDOM]
     print("Random streams (1 000 000 probes drawn with replacement):\n")
     table(random_cases)
+    if any(r[0] == "fast" for c in random_cases for r in c["ratios"]):
+        rows = [c for c in random_cases if missed(c)]
+        print("\nTargets (fast at most 1.0x frozen, 1.0x quickphf, 0.5x HashMap): "
+              "%d of %d rows miss one." % (len(rows), len(random_cases)))
     if repeated:
         print("\nRepeated stream (the table's keys shuffled and repeated to 1 000 probes):\n")
         table(repeated)
@@ -193,19 +229,23 @@ def report(runs, unit, load=None):
 
 
 # Colours of the chart's bars, one per contender.
-COLOURS = {"zil": "#1f77b4", "HashMap": "#7f7f7f", "match": "#bcbd22",
+COLOURS = {"zil": "#1f77b4", "fast": "#ff7f0e", "HashMap": "#7f7f7f", "match": "#bcbd22",
            "frozen-collections": "#d62728", "quickphf": "#2ca02c"}
+# The chart's names for the contenders, where they differ.
+LABELS = {"zil": "zil (contract)", "fast": "zil #![fast]"}
+# The floor drawn as a dashed line across each bar that has one.
+HASH_OF = {"zil": "hash", "fast": "fast hash"}
 
 
 def chart(runs, unit, path):
     """Writes the random streams' table as an SVG: one panel per key kind
     and table size, each with a cluster of bars (ns per lookup) for hits,
-    one for misses and one for the mix, zil's hash alone marked as a dashed
-    line across zil's bar."""
+    one for misses and one for the mix, the hash alone marked as a dashed
+    line across each zil bar."""
     cases = {c["case"]: c for c in summarize(runs)}
     sizes = sorted({int(c.split("/")[1]) for c in cases})
     kinds = [k for k in KINDS if any(c.startswith(k + "/") for c in cases)]
-    bars = [n for n in CONTENDERS if n not in ("hash", "walk")
+    bars = [n for n in CONTENDERS if n not in FLOORS
             and any(n in c["times"] for c in cases.values())]
     bar_w, gap, pad = 14, 14, 34
     cluster_w = bar_w * len(bars)
@@ -224,11 +264,11 @@ def chart(runs, unit, path):
         if name == "hash":
             out.append('<line x1="%d" y1="%d" x2="%d" y2="%d" stroke="black" '
                        'stroke-dasharray="3,2"/>' % (x, top + 5, x + 14, top + 5))
-            label = "zil's hash alone"
+            label = "its hash alone"
         else:
             out.append('<rect x="%d" y="%d" width="12" height="10" fill="%s"/>'
                        % (x, top, COLOURS.get(name, "#999")))
-            label = name
+            label = LABELS.get(name, name)
         out.append('<text x="%d" y="%d">%s</text>' % (x + 17, top + 9, html.escape(label)))
         x += 28 + 6.2 * len(label)
     for row, kind in enumerate(kinds):
@@ -275,8 +315,8 @@ def chart(runs, unit, path):
                                    % (bx - 1, base - h + 8, bar_w, bar_w))
                     out.append('<text x="%.1f" y="%.1f" font-size="7" text-anchor="middle">'
                                '%.0f</text>' % (bx + (bar_w - 2) / 2, base - h - 2, value))
-                    if name == "zil" and "hash" in case["times"]:
-                        hy = base - plot_h * case["times"]["hash"] / peak
+                    if HASH_OF.get(name) in case["times"]:
+                        hy = base - plot_h * case["times"][HASH_OF[name]] / peak
                         out.append('<line x1="%.1f" y1="%.1f" x2="%.1f" y2="%.1f" '
                                    'stroke="black" stroke-dasharray="3,2"/>'
                                    % (bx - 1, hy, bx + bar_w - 1, hy))
@@ -350,6 +390,9 @@ def flag(args, name):
 
 def main():
     args = sys.argv[1:]
+    if flag(args, "--help") or flag(args, "-h"):
+        print(__doc__.strip())
+        return
     target = cargo_target_dir()
     home = target / "criterion"
     saved = home / "lookup-runs.json"

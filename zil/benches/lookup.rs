@@ -1,9 +1,11 @@
-//! Lookup speed: `zil::Map::get` against `std::collections::HashMap::get`
-//! (default hasher) and against a `match` over the same keys, with
-//! `zil::hash` alone as the floor of a lookup and the walk of the stream
-//! alone (no lookup) as the floor of the harness; built by the crate in
-//! peers/, also against the static maps of frozen-collections (its macros)
-//! and quickphf (its build-script tables).
+//! Lookup speed: `zil::Map::get` (the contract's table) and
+//! `zil::FastMap::get` (the fast table of the same entries, `#![fast]`)
+//! against `std::collections::HashMap::get` (default hasher) and against a
+//! `match` over the same keys, with `zil::hash` and the fast hash alone as
+//! the floors of the two tables' lookups and the walk of the stream alone
+//! (no lookup) as the floor of the harness; built by the crate in peers/,
+//! also against the static maps of frozen-collections (its macros) and
+//! quickphf (its build-script tables).
 //!
 //! Cases: four key kinds (text of 3–14 bytes, text of 20–60 bytes, `u64`,
 //! `[u8; 16]`) × tables of 10, 1 000 and 100 000 keys × four probe streams.
@@ -79,10 +81,12 @@ trait Kind {
     fn touch(query: &Self::Query) -> u32;
 }
 
-/// One table of the data files: the `zil_map!` static of a kind.
+/// One table of the data files: the `zil_map!` statics of a kind.
 trait Table {
     type Kind: Kind;
     fn map() -> &'static zil::Map<<Self::Kind as Kind>::Key, u32>;
+    /// The fast table of the same entries.
+    fn fast() -> &'static zil::FastMap<<Self::Kind as Kind>::Key, u32>;
     /// The frozen-collections map of the same entries.
     #[cfg(zil_bench_peers)]
     fn frozen(probe: &Query<Self>) -> Option<u32>;
@@ -249,7 +253,8 @@ impl Kind for Bytes16 {
 }
 
 /// The body of a data file: `table! { Kind with_match "key"=>0, … }` gives
-/// the module a static `MAP`, a `Table` named `T` for it and, with
+/// the module a static `MAP`, the fast table `FAST` of the same entries
+/// (`#![fast]`), a `Table` named `T` for them and, with
 /// `with_match`, `by_match`, a `match` over the same keys. Byte keys are
 /// written as byte strings, which `match` takes as they are and
 /// `zil_map!` takes dereferenced. In the peer build the module also gets
@@ -270,18 +275,21 @@ macro_rules! table {
     };
     (Bytes16 map_only $($k:tt => $v:tt,)*) => {
         pub static MAP: zil::Map<[u8; 16], u32> = zil::zil_map! { $(*$k => $v,)* };
+        pub static FAST: zil::FastMap<[u8; 16], u32> = zil::zil_map! { #![fast] $(*$k => $v,)* };
         #[cfg(zil_bench_peers)]
         frozen_collections::fz_hash_map!(static FROZEN: Frozen<[u8; 16], u32>, { $(*$k: $v,)* });
         table!(@table Bytes16);
     };
     (U64 map_only $($k:tt => $v:tt,)*) => {
         pub static MAP: zil::Map<u64, u32> = zil::zil_map! { $($k => $v,)* };
+        pub static FAST: zil::FastMap<u64, u32> = zil::zil_map! { #![fast] $($k => $v,)* };
         #[cfg(zil_bench_peers)]
         frozen_collections::fz_scalar_map!(static FROZEN: Frozen<u64, u32>, { $($k: $v,)* });
         table!(@table U64);
     };
     ($kind:ident map_only $($k:tt => $v:tt,)*) => {
         pub static MAP: zil::Map<&'static str, u32> = zil::zil_map! { $($k => $v,)* };
+        pub static FAST: zil::FastMap<&'static str, u32> = zil::zil_map! { #![fast] $($k => $v,)* };
         #[cfg(zil_bench_peers)]
         frozen_collections::fz_string_map!(
             static FROZEN: Frozen<&'static str, u32>, { $($k: $v,)* }
@@ -297,6 +305,11 @@ macro_rules! table {
             #[inline(always)]
             fn map() -> &'static zil::Map<<crate::$kind as crate::Kind>::Key, u32> {
                 &MAP
+            }
+
+            #[inline(always)]
+            fn fast() -> &'static zil::FastMap<<crate::$kind as crate::Kind>::Key, u32> {
+                &FAST
             }
 
             #[cfg(zil_bench_peers)]
@@ -488,8 +501,26 @@ enum Timing {
     Interleaved {
         rounds: usize,
         filter: Option<String>,
+        /// The contenders timed, by name (all of them when `None`).
+        only: Option<Vec<String>>,
     },
 }
+
+impl Timing {
+    /// Whether the case named `group` is timed.
+    fn times_case(&self, group: &str) -> bool {
+        match self {
+            Timing::Interleaved {
+                filter: Some(filter),
+                ..
+            } => group.contains(filter.as_str()),
+            _ => true,
+        }
+    }
+}
+
+/// The names of the streams, as in the cases' names.
+const STREAM_NAMES: [&str; 4] = ["hits", "misses", "mixed", "repeated"];
 
 /// A contender: one walk of a stream of probes `P`, giving the folded
 /// answers.
@@ -506,6 +537,10 @@ where
     M: Fn(&Query<T>) -> Option<u32> + Copy,
 {
     let map = T::map();
+    let group = |stream: &str| format!("{}/{}/{}", T::Kind::NAME, map.len(), stream);
+    if !STREAM_NAMES.iter().any(|s| timing.times_case(&group(s))) {
+        return;
+    }
     let std_map: HashMap<_, u32> = map.iter().map(|(k, v)| (*k, *v)).collect();
     let mut rng = Rng(map.len() as u64);
     let pool = Pool::<T>::new(&mut rng, &std_map);
@@ -513,10 +548,13 @@ where
     // it; the same closures are checked first.
     let by_std = |q: &Query<T>| std_map.get(q).copied();
     let by_zil = |q: &Query<T>| T::map().get(q).copied();
+    let by_fast = |q: &Query<T>| T::fast().get(q).copied();
     let by_hash = |q: &Query<T>| Some(zil::hash(q, T::map().key).offset);
+    let by_fast_hash = |q: &Query<T>| Some(q.zil_fast_hash(T::fast().seed) as u32);
     // The walk alone: the index, the probe, and no lookup.
     let by_nothing = |q: &Query<T>| Some(T::Kind::touch(q));
-    let mut lookups: Vec<Lookup<T>> = vec![("HashMap", &by_std), ("zil", &by_zil)];
+    let mut lookups: Vec<Lookup<T>> =
+        vec![("HashMap", &by_std), ("zil", &by_zil), ("fast", &by_fast)];
     if let Some(by_match) = &by_match {
         lookups.push(("match", by_match));
     }
@@ -556,6 +594,7 @@ where
     // The boxed call happens once per walk of 1 000 probes or more.
     let mut contenders: Vec<Contender<&Query<T>>> = vec![
         ("zil", Box::new(move |s| walk(s, by_zil))),
+        ("fast", Box::new(move |s| walk(s, by_fast))),
         ("HashMap", Box::new(move |s| walk(s, by_std))),
     ];
     if let Some(by_match) = by_match {
@@ -567,20 +606,22 @@ where
         contenders.push(("quickphf", Box::new(move |s| walk(s, T::quickphf))));
     }
     contenders.push(("hash", Box::new(move |s| walk(s, by_hash))));
+    contenders.push(("fast hash", Box::new(move |s| walk(s, by_fast_hash))));
     contenders.push(("walk", Box::new(move |s| walk(s, by_nothing))));
+    if let Timing::Interleaved {
+        only: Some(only), ..
+    } = timing
+    {
+        contenders.retain(|(name, _)| only.iter().any(|o| o == name));
+    }
     for (name, stream) in &streams {
-        let group = format!("{}/{}/{}", T::Kind::NAME, map.len(), name);
+        let group = group(name);
+        if !timing.times_case(&group) {
+            continue;
+        }
         match timing {
             Timing::Criterion(c) => with_criterion(c, &group, stream, &contenders),
-            Timing::Interleaved { rounds, filter } => {
-                let selected = match filter {
-                    Some(filter) => group.contains(filter.as_str()),
-                    None => true,
-                };
-                if selected {
-                    interleaved(*rounds, &group, stream, &contenders);
-                }
-            }
+            Timing::Interleaved { rounds, .. } => interleaved(*rounds, &group, stream, &contenders),
         }
     }
 }
@@ -666,7 +707,9 @@ fn config() -> Criterion {
 
 /// Criterion's suite, or with `ZIL_LOOKUP_ROUNDS=N` the interleaved timing
 /// of N rounds (the first argument that is not an option filters the cases
-/// by name).
+/// by name, and only the tables of the cases it selects are set up;
+/// `ZIL_LOOKUP_CONTENDERS=fast,walk` times only the contenders named, as
+/// for instruction counts under callgrind, one contender a run).
 fn main() {
     let mut timing = match std::env::var("ZIL_LOOKUP_ROUNDS") {
         Ok(rounds) => Timing::Interleaved {
@@ -674,6 +717,9 @@ fn main() {
                 .parse()
                 .expect("ZIL_LOOKUP_ROUNDS must be a number of rounds"),
             filter: std::env::args().skip(1).find(|arg| !arg.starts_with('-')),
+            only: std::env::var("ZIL_LOOKUP_CONTENDERS")
+                .ok()
+                .map(|names| names.split(',').map(String::from).collect()),
         },
         Err(_) => Timing::Criterion(Box::new(config().configure_from_args())),
     };

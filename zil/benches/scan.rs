@@ -19,12 +19,15 @@
 //!
 //! Each table is timed twice: as a `static` that the lookup names, and
 //! through an opaque reference (a function that takes any table), where
-//! neither its length nor its keys are known to the compiler.
+//! neither its length nor its keys are known to the compiler. Beside the two
+//! paths, the fast table of the same entries (`#![fast]`) takes its turn
+//! too, through its own lookup (`get`, which also reads the value where the
+//! two paths give a position).
 //!
 //! Output: one line per case, `kind size table stream hash-ns scan-ns
-//! scan/hash spread`, tab separated; `scan/hash` is the median of the
-//! ratios within a round, `spread` the larger interquartile range of the two
-//! paths' times over the rounds, over its median.
+//! fast-ns scan/hash scan/fast spread`, tab separated; the ratios are the
+//! medians of the ratios within a round, `spread` the largest interquartile
+//! range of the three times over the rounds, over its median.
 
 use std::time::Instant;
 
@@ -185,43 +188,61 @@ fn spread(mut xs: Vec<f64>) -> f64 {
     (high - low) / xs[n / 2]
 }
 
-/// Times the two paths in turn on every stream and prints the medians.
+/// The three walks of a table: the hash path, the scan, the fast table.
+struct Walks<'a> {
+    hash: &'a dyn Fn(&[u32]) -> usize,
+    scan: &'a dyn Fn(&[u32]) -> usize,
+    fast: &'a dyn Fn(&[u32]) -> usize,
+}
+
+/// The median of the ratios `a[i] / b[i]`.
+fn median_ratio(a: &[f64], b: &[f64]) -> f64 {
+    median(a.iter().zip(b).map(|(a, b)| a / b).collect())
+}
+
+/// Times the three walks in turn on every stream and prints the medians.
 fn run(
     rounds: usize,
     name: &str,
     size: usize,
     table: &str,
     streams: &[(&str, Vec<u32>)],
-    hash: &dyn Fn(&[u32]) -> usize,
-    scan: &dyn Fn(&[u32]) -> usize,
+    walks: Walks,
 ) {
     for (stream_name, stream) in streams {
-        let (mut hashed, mut scanned) = (Vec::new(), Vec::new());
+        let (mut hashed, mut scanned, mut fast) = (Vec::new(), Vec::new(), Vec::new());
         // One round of warm-up for the clocks, then the timed rounds.
         for round in 0..rounds + 1 {
-            let h = time_walk(hash, stream);
-            let s = time_walk(scan, stream);
+            let h = time_walk(walks.hash, stream);
+            let s = time_walk(walks.scan, stream);
+            let f = time_walk(walks.fast, stream);
             if round > 0 {
                 hashed.push(h);
                 scanned.push(s);
+                fast.push(f);
             }
         }
-        let ratios = scanned.iter().zip(&hashed).map(|(s, h)| s / h).collect();
-        let noise = spread(hashed.clone()).max(spread(scanned.clone()));
+        let by_hash = median_ratio(&scanned, &hashed);
+        let by_fast = median_ratio(&scanned, &fast);
+        let noise = [&hashed, &scanned, &fast]
+            .iter()
+            .map(|times| spread(times.to_vec()))
+            .fold(0.0, f64::max);
+        let case = format!("{name}\t{size}\t{table}\t{stream_name}");
         println!(
-            "{name}\t{size}\t{table}\t{stream_name}\t{:.2}\t{:.2}\t{:.2}\t{:.0}%",
+            "{case}\t{:.2}\t{:.2}\t{:.2}\t{by_hash:.2}\t{by_fast:.2}\t{:.0}%",
             median(hashed),
             median(scanned),
-            median(ratios),
+            median(fast),
             100.0 * noise
         );
     }
 }
 
-/// One table: every stream, both paths; each walk folds the answers so that
-/// no lookup can be left out.
+/// One table: every stream, both paths and the fast table; each walk folds
+/// the answers so that no lookup can be left out.
 macro_rules! case {
-    ($rounds:ident, $kind:ident, $table:ident) => {{
+    ($rounds:ident, $kind:ident, $table:ident, $fast:ident) => {{
         let keys: Vec<_> = $table.keys().collect();
         let mut rng = Rng(0x5CA9 + keys.len() as u64);
         let probes = pool::<$kind>(&mut rng, &keys);
@@ -230,6 +251,7 @@ macro_rules! case {
             let expected = (index < keys.len()).then_some(index);
             assert_eq!($table.__hashed_position(probe), expected);
             assert_eq!($table.__scanned_position(probe), expected);
+            assert_eq!($fast.get(probe), $table.get(probe));
         }
         let streams = streams(&mut rng, keys.len());
         let fold = |stream: &[u32], hashed: bool| {
@@ -240,6 +262,15 @@ macro_rules! case {
                 } else {
                     $table.__scanned_position(probe)
                 };
+                total.wrapping_add(found.unwrap_or(usize::MAX))
+            })
+        };
+        // The fast table answers with the entry's value, its input position.
+        let fast = |stream: &[u32], opaque: bool| {
+            let table = if opaque { black_box(&$fast) } else { &$fast };
+            stream.iter().fold(0usize, |total, &index| {
+                let probe = black_box(&probes[index as usize]);
+                let found = table.get(probe).map(|&v| v as usize);
                 total.wrapping_add(found.unwrap_or(usize::MAX))
             })
         };
@@ -264,8 +295,11 @@ macro_rules! case {
             $table.len(),
             "static",
             &streams,
-            &|s| fold(s, true),
-            &|s| fold(s, false),
+            Walks {
+                hash: &|s| fold(s, true),
+                scan: &|s| fold(s, false),
+                fast: &|s| fast(s, false),
+            },
         );
         run(
             $rounds,
@@ -273,8 +307,11 @@ macro_rules! case {
             $table.len(),
             "opaque",
             &streams,
-            &|s| opaque(s, true),
-            &|s| opaque(s, false),
+            Walks {
+                hash: &|s| opaque(s, true),
+                scan: &|s| opaque(s, false),
+                fast: &|s| fast(s, true),
+            },
         );
     }};
 }
@@ -283,6 +320,6 @@ fn main() {
     let rounds: usize = std::env::var("ZIL_SCAN_ROUNDS")
         .map(|r| r.parse().expect("ZIL_SCAN_ROUNDS must be a number"))
         .unwrap_or(9);
-    println!("kind\tsize\ttable\tstream\thash-ns\tscan-ns\tscan/hash\tspread");
+    println!("kind\tsize\ttable\tstream\thash-ns\tscan-ns\tfast-ns\tscan/hash\tscan/fast\tspread");
     all_cases!(rounds);
 }

@@ -2,7 +2,8 @@
 """Writes scan_tables.rs, the tables of the scan benchmark (benches/scan.rs):
 for each key kind of the lookup benchmark (short text of 3 to 14 bytes, long
 text of 20 to 60 bytes, `u64`, `[u8; 16]`) one `zil_map!` table of each size
-in SIZES, the value of each key its position. Deterministic (fixed seeds).
+in SIZES, the value of each key its position, and the fast table of the same
+entries (`#![fast]`). Deterministic (fixed seeds).
 
 Usage: python3 zil/benches/data/scan_tables.py
 """
@@ -43,9 +44,12 @@ def main():
         rng = random.Random("%s-20261221" % kind)
         for n in SIZES:
             body = ", ".join("%s => %d" % (k, i) for i, k in enumerate(keys(rng, kind, n)))
-            out.append("pub static %s_%d: zil::Map<%s, u32> = zil::zil_map! { %s };"
-                       % (kind.upper(), n, types[kind], body))
-            cases.append("    case!(timing, %s, %s_%d);" % (kinds[kind], kind.upper(), n))
+            name = "%s_%d" % (kind.upper(), n)
+            out.append("pub static %s: zil::Map<%s, u32> = zil::zil_map! { %s };"
+                       % (name, types[kind], body))
+            out.append("pub static FAST_%s: zil::FastMap<%s, u32> = zil::zil_map! { #![fast] %s };"
+                       % (name, types[kind], body))
+            cases.append("    case!(timing, %s, %s, FAST_%s);" % (kinds[kind], name, name))
     out.append("")
     out.append("macro_rules! all_cases {")
     out.append("    ($timing:ident) => {")
