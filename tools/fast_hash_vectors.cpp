@@ -1,5 +1,6 @@
-// Prints the shared vectors of the fast hash: the hash input of keys of every
-// kind and their fast hash under several seeds. The C++ tests and the Rust
+// Prints the shared vectors of the fast hash (the format:
+// hash_vector_file.h): the hash input of keys of every kind and their fast
+// hash under several seeds. The C++ tests and the Rust
 // runtime's tests both check every line, so the two sides hash alike.
 //
 //   fast-hash-vectors > zil/tests/data/fast_hash_vectors.txt
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "hash_vector_file.h"
 #include "zil/fast_hash.h"
 #include "zil/generator.h"
 #include "zil/hashing.h"
@@ -16,23 +18,17 @@ namespace {
 
 using zil::I128;
 using zil::U128;
+using zil::hash_vectors::hex_of;
 using Bytes = std::vector<std::uint8_t>;
+
+// The kinds the file holds, in the order of its kinds line.
+const std::vector<std::string> kKinds = {"text", "bytes", "char", "bool", "i8",  "i16", "i32",
+                                         "i64",  "i128",  "u8",   "u16",  "u32", "u64", "u128"};
 
 // 0, the generator's first hash key, all ones, and P1, which makes the seed
 // word m zero.
 const std::uint64_t kSeeds[] = {0, 12913932095322966823ULL, 18446744073709551615ULL,
                                 0x13198A2E03707344ULL};
-
-std::string hex_of(const Bytes& bytes) {
-  if (bytes.empty()) return "-";
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (std::uint8_t byte : bytes) {
-    out += digits[byte >> 4];
-    out += digits[byte & 15];
-  }
-  return out;
-}
 
 template <class T>
 void print_lines(const char* kind, const T& value) {
@@ -133,15 +129,17 @@ void print_bools() {
 int main() {
   std::printf(
       "# zil fast hash vectors: the hash input of keys of every kind and their fast hash.\n"
-      "# kinds: text bytes char bool i8 i16 i32 i64 i128 u8 u16 u32 u64 u128\n"
       "# Regenerate from the repository root:\n"
       "#   cmake --build <build dir> --target fast-hash-vectors && "
       "<build dir>/fast-hash-vectors > zil/tests/data/fast_hash_vectors.txt\n"
-      "# Each line: KIND INPUT_HEX SEED HASH, separated by single spaces. INPUT_HEX is the\n"
-      "# hash input ('-' for none), from which the key's value is read: the UTF-8 bytes of a\n"
-      "# text, the bytes of a byte string, and least significant byte first the scalar value\n"
-      "# of a char, the two's complement of an integer, 1 or 0 for a bool. SEED is decimal,\n"
-      "# HASH the 64-bit fast hash in 16 lowercase hex digits.\n");
+      "# The kinds line lists every kind of key the file holds. Each other line:\n"
+      "# KIND INPUT_HEX SEED HASH, separated by single spaces. INPUT_HEX is the hash input\n"
+      "# ('-' for none), from which the key's value is read: the UTF-8 bytes of a text, the\n"
+      "# bytes of a byte string, and least significant byte first the scalar value of a char,\n"
+      "# the two's complement of an integer, 1 or 0 for a bool. SEED is decimal, HASH the\n"
+      "# 64-bit fast hash in 16 lowercase hex digits.\n"
+      "%s\n",
+      zil::hash_vectors::kinds_line(kKinds).c_str());
   print_texts();
   print_byte_strings();
   print_chars();

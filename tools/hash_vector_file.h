@@ -1,18 +1,26 @@
-// The shared hash vectors file (zil/tests/data/hash_vectors.txt): the hash
-// input and hash words of keys of every kind under several hash keys. Its
-// writer is tools/hash_vectors.cpp; this header holds what the writer and the
+// The shared hash vectors files: zil/tests/data/hash_vectors.txt (the hash
+// input and SipHash words of keys of every kind under several hash keys)
+// and zil/tests/data/fast_hash_vectors.txt (the same inputs' fast hash under
+// several seeds). Their writers are tools/hash_vectors.cpp and
+// tools/fast_hash_vectors.cpp; this header holds what the writers and the
 // C++ readers (the key hashing's tests, the C++ tables' tests) share. The
-// Rust runtime's test (zil/tests/hash_vectors.rs) reads the same format.
+// Rust runtime's tests (zil/tests/hash_vectors.rs, fast_hash_vectors.rs)
+// read the same formats.
 //
 // The format, one item per line, fields separated by single spaces:
 //   # …                  a comment
 //   kinds K1 K2 …        the kinds of key the file holds vectors of, each
 //                        one with at least one vector line
+//   and the vector lines, in hash_vectors.txt
 //   KIND VALUE INPUT_HEX HASH_KEY SELECT SCALE OFFSET
-//                        one vector: VALUE is lowercase hex for text and
-//                        bytes, the decimal value for integers, the decimal
-//                        scalar for char, true/false for bool; INPUT_HEX is
-//                        the hash input; '-' marks no bytes.
+//                        VALUE is lowercase hex for text and bytes, the
+//                        decimal value for integers, the decimal scalar
+//                        for char, true/false for bool; INPUT_HEX is the
+//                        hash input; '-' marks no bytes;
+//   and in fast_hash_vectors.txt
+//   KIND INPUT_HEX SEED HASH
+//                        SEED in decimal, HASH the 64-bit fast hash in 16
+//                        lowercase hex digits.
 // A reader checks every line of a kind it knows, fails on a kind it does not
 // know, and so covers every kind the file lists.
 #ifndef ZIL_TOOLS_HASH_VECTOR_FILE_H
@@ -22,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,22 +87,6 @@ inline U128 parse_decimal(const std::string& text) {
   return U128{~m.lo + 1, ~m.hi + (m.lo == 0 ? 1 : 0)};
 }
 
-// One vector line.
-struct Line {
-  std::string text;  // the whole line, for messages
-  std::string kind, value, input_hex;
-  std::uint64_t key = 0;
-  Hashes words;
-};
-
-// A file as read: the kinds it lists, its vectors, and what is wrong with
-// its form (nothing for a good file).
-struct File {
-  std::vector<std::string> kinds;
-  std::vector<Line> lines;
-  std::vector<std::string> errors;
-};
-
 // The fields of `text` split at single spaces.
 inline std::vector<std::string> fields_of(const std::string& text) {
   std::vector<std::string> fields;
@@ -111,11 +104,34 @@ inline bool is_decimal(const std::string& text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Reads the file at `path`. Its form is checked here: one kinds line,
-// seven single-spaced fields per vector, every vector of a listed kind and
-// every listed kind with a vector.
-inline File read_file(const std::string& path) {
-  File file;
+inline bool is_hex(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+  });
+}
+
+// The kinds line of a writer: "kinds" and the kinds' names.
+inline std::string kinds_line(const std::vector<std::string>& kinds) {
+  std::string line = kKindsWord;
+  for (const std::string& kind : kinds) line += " " + kind;
+  return line;
+}
+
+// A file's lines as read, before their fields are parsed: the kinds it
+// lists, each vector line split into its fields, and what is wrong with its
+// form (nothing for a good file).
+struct Records {
+  std::vector<std::string> kinds;
+  std::vector<std::string> texts;                // each vector line whole, for messages
+  std::vector<std::vector<std::string>> fields;  // its fields; fields[i][0] is the kind
+  std::vector<std::string> errors;
+};
+
+// Reads the file at `path`, whose vector lines have `count` fields. Its
+// form is checked here: one kinds line, `count` single-spaced fields per
+// vector, every vector of a listed kind and every listed kind with a vector.
+inline Records read_records(const std::string& path, std::size_t count) {
+  Records file;
   std::ifstream in(path);
   if (!in.good()) {
     file.errors.push_back("cannot open " + path);
@@ -125,47 +141,114 @@ inline File read_file(const std::string& path) {
   std::string text;
   while (std::getline(in, text)) {
     if (text.empty() || text[0] == '#') continue;
-    const std::vector<std::string> fields = fields_of(text);
+    std::vector<std::string> fields = fields_of(text);
     if (fields[0] == kKindsWord) {
       if (listed) file.errors.push_back("a second kinds line: " + text);
       listed = true;
       file.kinds.assign(fields.begin() + 1, fields.end());
       continue;
     }
-    if (fields.size() != 7) {
-      file.errors.push_back("not seven single-spaced fields: " + text);
+    if (fields.size() != count) {
+      file.errors.push_back("not " + std::to_string(count) + " single-spaced fields: " + text);
       continue;
     }
-    if (!is_decimal(fields[3]) || !is_decimal(fields[4]) || !is_decimal(fields[5]) ||
-        !is_decimal(fields[6])) {
-      file.errors.push_back("malformed line: " + text);
-      continue;
-    }
-    Line line;
-    line.text = text;
-    line.kind = fields[0];
-    line.value = fields[1];
-    line.input_hex = fields[2];
-    line.key = parse_decimal(fields[3]).lo;
-    line.words.select = static_cast<std::uint32_t>(parse_decimal(fields[4]).lo);
-    line.words.scale = static_cast<std::uint32_t>(parse_decimal(fields[5]).lo);
-    line.words.offset = static_cast<std::uint32_t>(parse_decimal(fields[6]).lo);
-    file.lines.push_back(line);
+    file.texts.push_back(text);
+    file.fields.push_back(std::move(fields));
   }
   if (!listed) file.errors.push_back("no kinds line");
   const auto listed_kind = [&](const std::string& kind) {
     return std::find(file.kinds.begin(), file.kinds.end(), kind) != file.kinds.end();
   };
-  for (const Line& line : file.lines) {
-    if (!listed_kind(line.kind))
-      file.errors.push_back("a kind the file does not list: " + line.text);
+  for (std::size_t i = 0; i < file.fields.size(); ++i) {
+    if (!listed_kind(file.fields[i][0]))
+      file.errors.push_back("a kind the file does not list: " + file.texts[i]);
   }
   for (const std::string& kind : file.kinds) {
-    const bool has_vector = std::any_of(file.lines.begin(), file.lines.end(),
-                                        [&](const Line& line) { return line.kind == kind; });
+    const bool has_vector =
+        std::any_of(file.fields.begin(), file.fields.end(),
+                    [&](const std::vector<std::string>& fields) { return fields[0] == kind; });
     if (!has_vector) file.errors.push_back("no vectors of kind " + kind);
   }
   return file;
+}
+
+// A file as read: the kinds it lists, its vectors, and what is wrong with
+// its form (nothing for a good file).
+template <class VectorLine>
+struct VectorFile {
+  std::vector<std::string> kinds;
+  std::vector<VectorLine> lines;
+  std::vector<std::string> errors;
+};
+
+// Reads the file at `path` with the checks of read_records; `parse` gives a
+// line's vector from its fields, or nothing for a malformed line.
+template <class VectorLine, class Parse>
+VectorFile<VectorLine> read_vectors(const std::string& path, std::size_t count, Parse parse) {
+  Records records = read_records(path, count);
+  VectorFile<VectorLine> file{std::move(records.kinds), {}, std::move(records.errors)};
+  for (std::size_t i = 0; i < records.fields.size(); ++i) {
+    std::optional<VectorLine> line = parse(records.fields[i]);
+    if (!line) {
+      file.errors.push_back("malformed line: " + records.texts[i]);
+      continue;
+    }
+    line->text = records.texts[i];
+    file.lines.push_back(std::move(*line));
+  }
+  return file;
+}
+
+// One vector line of hash_vectors.txt.
+struct Line {
+  std::string text;  // the whole line, for messages
+  std::string kind, value, input_hex;
+  std::uint64_t key = 0;
+  Hashes words;
+};
+using File = VectorFile<Line>;
+
+// Reads hash_vectors.txt at `path`: decimal hash keys and words.
+inline File read_file(const std::string& path) {
+  return read_vectors<Line>(path, 7, [](const std::vector<std::string>& fields) {
+    std::optional<Line> line;
+    if (!is_decimal(fields[3]) || !is_decimal(fields[4]) || !is_decimal(fields[5]) ||
+        !is_decimal(fields[6]))
+      return line;
+    line.emplace();
+    line->kind = fields[0];
+    line->value = fields[1];
+    line->input_hex = fields[2];
+    line->key = parse_decimal(fields[3]).lo;
+    line->words.select = static_cast<std::uint32_t>(parse_decimal(fields[4]).lo);
+    line->words.scale = static_cast<std::uint32_t>(parse_decimal(fields[5]).lo);
+    line->words.offset = static_cast<std::uint32_t>(parse_decimal(fields[6]).lo);
+    return line;
+  });
+}
+
+// One vector line of fast_hash_vectors.txt.
+struct FastLine {
+  std::string text;  // the whole line, for messages
+  std::string kind, input_hex;
+  std::uint64_t seed = 0;
+  std::uint64_t hash = 0;
+};
+using FastFile = VectorFile<FastLine>;
+
+// Reads fast_hash_vectors.txt at `path`: a decimal seed and a hash of 16
+// hex digits.
+inline FastFile read_fast_file(const std::string& path) {
+  return read_vectors<FastLine>(path, 4, [](const std::vector<std::string>& fields) {
+    std::optional<FastLine> line;
+    if (!is_decimal(fields[2]) || fields[3].size() != 16 || !is_hex(fields[3])) return line;
+    line.emplace();
+    line->kind = fields[0];
+    line->input_hex = fields[1];
+    line->seed = parse_decimal(fields[2]).lo;
+    line->hash = std::stoull(fields[3], nullptr, 16);
+    return line;
+  });
 }
 
 }  // namespace zil::hash_vectors

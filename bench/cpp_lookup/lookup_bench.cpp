@@ -1,6 +1,8 @@
 // Lookups of random text keys, 1 000 and 100 000 of them, in a zil table
 // (the constexpr header zil_add_table generates, and the same table built at
-// run time), std::unordered_map<std::string_view, int> (with std::hash, and
+// run time), a fast zil table (zil/fast_table.h: the constexpr header of
+// zil_add_table's FAST, and the same table built at run time with
+// zil::fast), std::unordered_map<std::string_view, int> (with std::hash, and
 // with zil's hash to show what the hash costs), a sorted array searched by
 // binary search, and, for the 1 000 keys when gperf was found, gperf's table
 // (gperf takes minutes for tens of thousands of keys, so it has no table of
@@ -31,6 +33,8 @@
 #include <utility>
 #include <vector>
 
+#include "bench_fast_keys.h"
+#include "bench_fast_keys_100000.h"
 #include "bench_keys.h"
 #include "bench_keys_100000.h"
 #include "zil/build.h"
@@ -81,6 +85,7 @@ struct KeySet {
   std::size_t expected_hits[4] = {};
 
   std::unique_ptr<const zil::table::OwnedMap<std::string_view, int>> built;
+  std::unique_ptr<const zil::table::OwnedFastMap<std::string_view, int>> fast_built;
   std::unordered_map<std::string_view, int> unordered;
   std::vector<std::pair<std::string_view, int>> sorted;
 };
@@ -133,6 +138,9 @@ std::unique_ptr<KeySet> make_key_set(const Table& table, std::uint64_t seed) {
   auto built = zil::table::build_map(set->keys, set->values);
   set->built =
       std::make_unique<const zil::table::OwnedMap<std::string_view, int>>(std::move(*built.table));
+  auto fast = zil::table::build_map(set->keys, set->values, zil::fast);
+  set->fast_built = std::make_unique<const zil::table::OwnedFastMap<std::string_view, int>>(
+      std::move(*fast.table));
   for (std::size_t i = 0; i < n; ++i) {
     set->unordered.emplace(set->keys[i], set->values[i]);
     set->sorted.emplace_back(set->keys[i], set->values[i]);
@@ -191,6 +199,18 @@ std::vector<Contender> contenders() {
        }});
   all.push_back({"zil_built", 0, [](benchmark::State& state, const KeySet& set, Stream s) {
                    const auto& table = *set.built;
+                   run(state, set, s, [&](std::string_view k) { return zil_find(table, k); });
+                 }});
+  all.push_back({"zil_fast_constexpr", 0, [](benchmark::State& state, const KeySet& set, Stream s) {
+                   if (set.keys.size() == 1000)
+                     run(state, set, s,
+                         [](std::string_view k) { return zil_find(bench::fast_keys, k); });
+                   else
+                     run(state, set, s,
+                         [](std::string_view k) { return zil_find(bench::fast_keys_100000, k); });
+                 }});
+  all.push_back({"zil_fast_built", 0, [](benchmark::State& state, const KeySet& set, Stream s) {
+                   const auto& table = *set.fast_built;
                    run(state, set, s, [&](std::string_view k) { return zil_find(table, k); });
                  }});
   all.push_back({"unordered_map", 0, [](benchmark::State& state, const KeySet& set, Stream s) {

@@ -1,5 +1,6 @@
-// zil/build.h: tables built at run time have the generator's hash state,
-// find every key of every key type, and report duplicates as values.
+// zil/build.h: tables built at run time, the contract's and the fast ones
+// (zil::fast), have their generator's hash state, find every key of every
+// key type, answer alike, and report duplicates as values.
 #include "zil/build.h"
 
 #include <gtest/gtest.h>
@@ -51,28 +52,110 @@ TEST(Build, FindsEveryKeyAndNoMiss) {
   for (std::size_t i = 0; i < keys.size(); ++i) values.push_back(i);
   const auto map = zil::table::build_map(keys, values);
   const auto ordered = zil::table::build_ordered_map(keys, values);
-  ASSERT_TRUE(map.ok() && ordered.ok());
+  const auto fast = zil::table::build_map(keys, values, zil::fast);
+  const auto fast_ordered = zil::table::build_ordered_map(keys, values, zil::fast);
+  ASSERT_TRUE(map.ok() && ordered.ok() && fast.ok() && fast_ordered.ok());
   EXPECT_EQ(map->size(), keys.size());
+  EXPECT_EQ(fast->size(), keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) {
     EXPECT_EQ(map->at(keys[i]), i);
+    EXPECT_EQ(fast->at(keys[i]), i);
+    EXPECT_EQ(fast_ordered->at(keys[i]), i);
     EXPECT_EQ(ordered->find(keys[i]) - ordered->begin(), static_cast<std::ptrdiff_t>(i));
-    EXPECT_FALSE(map->contains(keys[i] + "-"));
+    EXPECT_EQ(fast_ordered->find(keys[i]) - fast_ordered->begin(), static_cast<std::ptrdiff_t>(i));
+    for (const std::string& miss : {keys[i] + "-", keys[i].substr(1), std::string()}) {
+      EXPECT_FALSE(map->contains(miss));
+      EXPECT_FALSE(fast->contains(miss));
+      EXPECT_FALSE(fast_ordered->contains(miss));
+    }
   }
 }
 
+// A fast table compares every byte of a text key: for each length up to 40,
+// a key of that length is found, and each probe that differs from it in one
+// byte (or is one byte shorter or longer) is not.
+TEST(Build, FastTablesCompareEveryByte) {
+  for (std::size_t n = 0; n <= 40; ++n) {
+    std::vector<std::string> keys;
+    for (char c = 'a'; c <= 'e'; ++c) keys.push_back(std::string(n + 1, c));
+    keys.push_back(std::string(n, 'k'));
+    const auto set = zil::table::build_set(keys, zil::fast);
+    ASSERT_TRUE(set.ok());
+    const std::string key(n, 'k');
+    ASSERT_TRUE(set->contains(key)) << n;
+    for (std::size_t i = 0; i < n; ++i) {
+      std::string probe = key;
+      probe[i] = 'j';
+      EXPECT_FALSE(set->contains(probe)) << n << " bytes, byte " << i;
+    }
+    EXPECT_FALSE(set->contains(key + "k")) << n;
+    if (n > 0) {
+      EXPECT_FALSE(set->contains(key.substr(1))) << n;
+    }
+  }
+}
+
+// A fast table carries the fast generator's state for its keys: the seed,
+// the pilots, and the slot order (items for a map or set, idxs for the
+// ordered ones), as zil-expand --data --fast and the Rust side give it.
+TEST(Build, FastTablesGiveTheFastGeneratorsState) {
+  for (const std::size_t n : {0, 1, 7, 9, 100, 3000}) {
+    std::vector<std::string> keys;
+    std::vector<int> values;
+    for (std::size_t i = 0; i < n; ++i) {
+      keys.push_back("key " + std::to_string(i * 7919));
+      values.push_back(static_cast<int>(i));
+    }
+    const zil::FastGenerateResult expected = zil::generate_fast_hash(keys);
+    ASSERT_TRUE(expected.ok());
+    const auto map = zil::table::build_map(keys, values, zil::fast);
+    const auto ordered = zil::table::build_ordered_set(keys, zil::fast);
+    ASSERT_TRUE(map.ok() && ordered.ok());
+    for (const auto* pilots : {map->pilots(), ordered->pilots()}) {
+      EXPECT_EQ(std::vector<std::uint32_t>(pilots, pilots + expected.state->pilots.size()),
+                expected.state->pilots);
+    }
+    EXPECT_EQ(map->seed(), expected.state->seed);
+    EXPECT_EQ(ordered->seed(), expected.state->seed);
+    EXPECT_EQ(map->pilot_count(), expected.state->pilots.size());
+    EXPECT_EQ(map->idxs(), nullptr);
+    std::vector<std::size_t> slots;
+    for (const auto& [key, value] : *map) slots.push_back(static_cast<std::size_t>(value));
+    EXPECT_EQ(slots, expected.state->map) << n << " keys";
+    ASSERT_EQ(ordered->size(), n);
+    EXPECT_EQ(std::vector<std::size_t>(ordered->idxs(), ordered->idxs() + n), expected.state->map);
+    std::vector<std::string> input(ordered->begin(), ordered->end());
+    EXPECT_EQ(input, keys);
+  }
+}
+
+// The contract's sets and the fast ones (zil::fast) of the same keys find
+// every key, as the stored key itself, and none of the misses.
 template <class K>
 void expect_finds_all(const std::vector<K>& keys, const std::vector<K>& misses) {
   const auto set = zil::table::build_set(keys);
   const auto ordered = zil::table::build_ordered_set(keys);
+  const auto fast = zil::table::build_set(keys, zil::fast);
+  const auto fast_ordered = zil::table::build_ordered_set(keys, zil::fast);
   ASSERT_TRUE(set.ok() && ordered.ok())
       << static_cast<int>(set.error.failure) << " " << set.error.first << " " << set.error.second;
-  for (const K& key : keys) {
+  ASSERT_TRUE(fast.ok() && fast_ordered.ok()) << static_cast<int>(fast.error.failure) << " "
+                                              << fast.error.first << " " << fast.error.second;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const K& key = keys[i];
     EXPECT_TRUE(set->contains(key));
     EXPECT_TRUE(ordered->contains(key));
+    ASSERT_TRUE(fast->contains(key)) << "key " << i;
+    EXPECT_TRUE(*fast->find(key) == key);
+    // Both ordered sets hold the keys in input order: the same position.
+    EXPECT_EQ(fast_ordered->find(key) - fast_ordered->begin(), static_cast<std::ptrdiff_t>(i));
+    EXPECT_EQ(ordered->find(key) - ordered->begin(), static_cast<std::ptrdiff_t>(i));
   }
   for (const K& miss : misses) {
     EXPECT_FALSE(set->contains(miss));
     EXPECT_FALSE(ordered->contains(miss));
+    EXPECT_FALSE(fast->contains(miss));
+    EXPECT_FALSE(fast_ordered->contains(miss));
   }
 }
 
@@ -123,6 +206,15 @@ void expect_same_state(const A& a, const B& b) {
   EXPECT_TRUE(std::equal(a->idxs(), a->idxs() + a->size(), b->idxs()));
 }
 
+template <class A, class B>
+void expect_same_fast_state(const A& a, const B& b) {
+  ASSERT_TRUE(a.ok() && b.ok());
+  EXPECT_EQ(a->seed(), b->seed());
+  ASSERT_EQ(a->pilot_count(), b->pilot_count());
+  EXPECT_TRUE(std::equal(a->pilots(), a->pilots() + a->pilot_count(), b->pilots()));
+  EXPECT_TRUE(std::equal(a->idxs(), a->idxs() + a->size(), b->idxs()));
+}
+
 // A key type is known by its width and signedness (and a character type by
 // its code), so tables of the same values under different names are one
 // table: the same hash state, as zil-expand and the Rust side give for the
@@ -149,6 +241,12 @@ TEST(Build, IntegerTypesOfOneWidthBuildOneTable) {
   expect_same_state(zil::table::build_ordered_set(utf16), zil::table::build_ordered_set(utf32));
   expect_same_state(zil::table::build_ordered_set(wide_chars),
                     zil::table::build_ordered_set(utf32));
+  expect_same_fast_state(zil::table::build_ordered_set(wide, zil::fast),
+                         zil::table::build_ordered_set(fixed, zil::fast));
+  expect_same_fast_state(zil::table::build_ordered_set(chars, zil::fast),
+                         zil::table::build_ordered_set(bytes, zil::fast));
+  expect_same_fast_state(zil::table::build_ordered_set(wide_chars, zil::fast),
+                         zil::table::build_ordered_set(utf32, zil::fast));
   const auto set = zil::table::build_set(chars);
   ASSERT_TRUE(set.ok());
   EXPECT_TRUE(set->contains('\x80') && set->contains(static_cast<char>(199)));
@@ -169,25 +267,55 @@ TEST(Build, ProbesOutsideTheKeyTypesRangeAreAbsent) {
   EXPECT_EQ(map->find(-1), map->end());
   EXPECT_THROW(map->at(-1), std::out_of_range);
   EXPECT_EQ(map->find(4294967303LL), map->end());  // 2^32 + 7
+  const auto fast = zil::table::build_set(std::vector<std::uint8_t>{0, 1, 255}, zil::fast);
+  ASSERT_TRUE(fast.ok());
+  EXPECT_TRUE(fast->contains(255) && fast->contains(0LL));
+  for (const long long probe : {256LL, -1LL, 257LL, 4294967296LL})
+    EXPECT_FALSE(fast->contains(probe));
+  const auto fast_map = zil::table::build_map(std::vector<std::uint32_t>{4294967295u, 7},
+                                              std::vector<int>{1, 2}, zil::fast);
+  ASSERT_TRUE(fast_map.ok());
+  EXPECT_EQ(fast_map->at(4294967295LL), 1);
+  EXPECT_THROW(fast_map->at(-1), std::out_of_range);
+  EXPECT_EQ(fast_map->find(4294967303LL), fast_map->end());
 }
 
 TEST(Build, ReportsDuplicatesAsValues) {
   const std::vector<std::string> keys = {"x", "ab", "c", "c", "ab"};
-  const auto set = zil::table::build_set(keys);
-  ASSERT_FALSE(set.ok());
-  EXPECT_EQ(set.error.failure, BuildFailure::DuplicateKey);
-  EXPECT_EQ(set.error.first, 2u);
-  EXPECT_EQ(set.error.second, 3u);
-  const auto map =
-      zil::table::build_ordered_map(std::vector<int>{5, 6, 5}, std::vector<int>{1, 2, 3});
-  ASSERT_FALSE(map.ok());
-  EXPECT_EQ(map.error.failure, BuildFailure::DuplicateKey);
-  EXPECT_EQ(map.error.first, 0u);
-  EXPECT_EQ(map.error.second, 2u);
-  // Equal as keys of one type; a table's keys are all of one type.
-  const auto empty_twice = zil::table::build_set(std::vector<std::string_view>{"", "q", ""});
-  ASSERT_FALSE(empty_twice.ok());
-  EXPECT_EQ(empty_twice.error.second, 2u);
+  const std::vector<int> ints = {5, 6, 5}, values = {1, 2, 3};
+  const std::vector<std::string_view> empty_twice = {"", "q", ""};
+  struct Case {
+    const char* what;
+    BuildError error;
+    std::size_t first, second;
+  };
+  const Case cases[] = {
+      {"set", zil::table::build_set(keys).error, 2, 3},
+      {"fast set", zil::table::build_set(keys, zil::fast).error, 2, 3},
+      {"fast ordered set", zil::table::build_ordered_set(keys, zil::fast).error, 2, 3},
+      {"ordered map", zil::table::build_ordered_map(ints, values).error, 0, 2},
+      {"fast map", zil::table::build_map(ints, values, zil::fast).error, 0, 2},
+      {"fast ordered map", zil::table::build_ordered_map(ints, values, zil::fast).error, 0, 2},
+      // Equal as keys of one type; a table's keys are all of one type.
+      {"empty twice", zil::table::build_set(empty_twice).error, 0, 2},
+      {"fast empty twice", zil::table::build_set(empty_twice, zil::fast).error, 0, 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.error.failure, BuildFailure::DuplicateKey) << c.what;
+    EXPECT_EQ(c.error.first, c.first) << c.what;
+    EXPECT_EQ(c.error.second, c.second) << c.what;
+  }
+  EXPECT_FALSE(zil::table::build_set(keys, zil::fast).ok());
+  // A duplicate among many distinct keys, where the first seed would place
+  // all the others.
+  std::vector<std::uint64_t> many;
+  for (std::uint64_t i = 0; i < 5000; ++i) many.push_back(i * 0x9E3779B97F4A7C15ULL);
+  many.push_back(many[1234]);
+  const auto fast_many = zil::table::build_set(many, zil::fast);
+  ASSERT_FALSE(fast_many.ok());
+  EXPECT_EQ(fast_many.error.failure, BuildFailure::DuplicateKey);
+  EXPECT_EQ(fast_many.error.first, 1234u);
+  EXPECT_EQ(fast_many.error.second, 5000u);
 }
 
 TEST(Build, ReportsRangesOfDifferentLengths) {
@@ -207,14 +335,28 @@ TEST(Build, ReportsRangesOfDifferentLengths) {
        {},
        "length mismatch: 2 keys but 0 values; the keys from position 0 on have no value"},
   };
+  using Build = BuildError (*)(const std::vector<int>&, const std::vector<int>&);
+  const Build builds[] = {
+      [](const std::vector<int>& k, const std::vector<int>& v) {
+        return zil::table::build_map(k, v).error;
+      },
+      [](const std::vector<int>& k, const std::vector<int>& v) {
+        return zil::table::build_ordered_map(k, v).error;
+      },
+      [](const std::vector<int>& k, const std::vector<int>& v) {
+        return zil::table::build_map(k, v, zil::fast).error;
+      },
+      [](const std::vector<int>& k, const std::vector<int>& v) {
+        return zil::table::build_ordered_map(k, v, zil::fast).error;
+      },
+  };
   for (const Case& c : cases) {
-    for (const bool ordered : {false, true}) {
-      const auto map = ordered ? zil::table::build_ordered_map(c.keys, c.values).error
-                               : zil::table::build_map(c.keys, c.values).error;
-      EXPECT_EQ(map.failure, BuildFailure::LengthMismatch) << c.message;
-      EXPECT_EQ(map.first, c.keys.size());
-      EXPECT_EQ(map.second, c.values.size());
-      EXPECT_EQ(map.message(), c.message);
+    for (const Build build : builds) {
+      const BuildError error = build(c.keys, c.values);
+      EXPECT_EQ(error.failure, BuildFailure::LengthMismatch) << c.message;
+      EXPECT_EQ(error.first, c.keys.size());
+      EXPECT_EQ(error.second, c.values.size());
+      EXPECT_EQ(error.message(), c.message);
     }
   }
 }
@@ -237,6 +379,10 @@ TEST(Build, TheTableOfAFailedBuildIsChecked) {
   const auto built = zil::table::build_set(std::vector<int>{1, 2});
   EXPECT_EQ(built->size(), 2u);
   EXPECT_EQ((*built).size(), 2u);
+  const auto fast = zil::table::build_set(std::vector<int>{1, 1}, zil::fast);
+  ASSERT_FALSE(fast.ok());
+  EXPECT_THROW(*fast, std::logic_error);
+  EXPECT_THROW(fast->size(), std::logic_error);
 }
 
 // An owned table holds its view instead of being one: it does not convert
@@ -250,6 +396,29 @@ static_assert(
 static_assert(!kSlices<zil::table::OwnedOrderedMap<int, int>, zil::table::OrderedMap<int, int>>);
 static_assert(!kSlices<zil::table::OwnedSet<std::string_view>, zil::table::Set<std::string_view>>);
 static_assert(!kSlices<zil::table::OwnedOrderedSet<bool>, zil::table::OrderedSet<bool>>);
+static_assert(!kSlices<zil::table::OwnedFastMap<std::string_view, int>,
+                       zil::table::FastMap<std::string_view, int>>);
+static_assert(
+    !kSlices<zil::table::OwnedFastOrderedMap<int, int>, zil::table::FastOrderedMap<int, int>>);
+static_assert(
+    !kSlices<zil::table::OwnedFastSet<std::string_view>, zil::table::FastSet<std::string_view>>);
+static_assert(!kSlices<zil::table::OwnedFastOrderedSet<bool>, zil::table::FastOrderedSet<bool>>);
+// Nor does one family of table convert to the other.
+static_assert(!std::is_convertible_v<zil::table::OwnedFastSet<int>&&, zil::table::OwnedSet<int>>);
+static_assert(!std::is_convertible_v<zil::table::OwnedSet<int>&&, zil::table::OwnedFastSet<int>>);
+static_assert(!std::is_copy_constructible_v<zil::table::OwnedFastSet<int>>);
+// The builders give the fast tables only when asked, and a tag is never
+// made from `{}`.
+static_assert(
+    std::is_same_v<decltype(zil::table::build_set(std::declval<std::vector<int>>(), zil::fast)),
+                   zil::table::BuildResult<zil::table::OwnedFastSet<int>>>);
+template <class T>
+void take(T);
+template <class T, class = void>
+struct FromBraces : std::false_type {};
+template <class T>
+struct FromBraces<T, std::void_t<decltype(take<T>({}))>> : std::true_type {};
+static_assert(!FromBraces<zil::Fast>::value && FromBraces<zil::table::Disp>::value);
 
 template <class T, class = void>
 struct HasView : std::false_type {};
@@ -257,6 +426,23 @@ template <class T>
 struct HasView<T, std::void_t<decltype(std::declval<T>().view())>> : std::true_type {};
 static_assert(HasView<const zil::table::OwnedSet<int>&>::value);
 static_assert(!HasView<zil::table::OwnedSet<int>&&>::value);
+static_assert(HasView<const zil::table::OwnedFastSet<int>&>::value);
+static_assert(!HasView<zil::table::OwnedFastSet<int>&&>::value);
+
+// An owned table has the hash-state members of its own family only.
+template <class T, class = void>
+struct HasSeed : std::false_type {};
+template <class T>
+struct HasSeed<T, std::void_t<decltype(std::declval<const T&>().seed())>> : std::true_type {};
+template <class T, class = void>
+struct HasHashKey : std::false_type {};
+template <class T>
+struct HasHashKey<T, std::void_t<decltype(std::declval<const T&>().hash_key())>> : std::true_type {
+};
+static_assert(HasSeed<zil::table::OwnedFastMap<int, int>>::value);
+static_assert(!HasHashKey<zil::table::OwnedFastMap<int, int>>::value);
+static_assert(HasHashKey<zil::table::OwnedMap<int, int>>::value);
+static_assert(!HasSeed<zil::table::OwnedMap<int, int>>::value);
 
 // A table moved from is empty: it no longer views the arrays it handed over,
 // which die with the table they went to.
@@ -276,6 +462,42 @@ TEST(Build, ATableMovedFromIsEmpty) {
   EXPECT_TRUE(from.contains("d") && !from.contains("b"));
 }
 
+TEST(Build, AFastTableMovedFromIsEmpty) {
+  auto built = zil::table::build_map(std::vector<std::string>{"a", "b", "c"},
+                                     std::vector<int>{1, 2, 3}, zil::fast);
+  ASSERT_TRUE(built.ok());
+  zil::table::OwnedFastMap<std::string_view, int> from = std::move(*built.table);
+  {
+    const zil::table::OwnedFastMap<std::string_view, int> to = std::move(from);
+    EXPECT_EQ(to.at("b"), 2);
+  }
+  EXPECT_TRUE(from.empty());
+  EXPECT_FALSE(from.contains("b"));
+  EXPECT_EQ(from.begin(), from.end());
+  EXPECT_EQ(from.pilot_count(), 0u);
+  EXPECT_THROW(from.at("b"), std::out_of_range);
+  from = std::move(
+      *zil::table::build_map(std::vector<std::string>{"d"}, std::vector<int>{4}, zil::fast).table);
+  EXPECT_EQ(from.at("d"), 4);
+  EXPECT_FALSE(from.contains("b"));
+  // Moved into a vector that grows, tables keep finding their own keys.
+  std::vector<zil::table::OwnedFastOrderedSet<std::string_view>> tables;
+  for (int t = 0; t < 20; ++t) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < 50; ++i) keys.push_back(std::to_string(t) + "/" + std::to_string(i));
+    tables.push_back(std::move(*zil::table::build_ordered_set(keys, zil::fast).table));
+  }
+  for (int t = 0; t < 20; ++t) {
+    for (int i = 0; i < 50; ++i) {
+      const std::string key = std::to_string(t) + "/" + std::to_string(i);
+      ASSERT_EQ(tables[static_cast<std::size_t>(t)].find(key) -
+                    tables[static_cast<std::size_t>(t)].begin(),
+                i);
+    }
+    EXPECT_FALSE(tables[static_cast<std::size_t>(t)].contains(std::to_string(t + 1) + "/0"));
+  }
+}
+
 TEST(Build, TakesAnyRangeAndEmptyOnes) {
   const std::list<const char*> keys = {"one", "two", "three"};
   const std::array<double, 3> values = {1.0, 2.0, 3.0};
@@ -288,6 +510,14 @@ TEST(Build, TakesAnyRangeAndEmptyOnes) {
   ASSERT_TRUE(empty.ok());
   EXPECT_TRUE(empty->empty());
   EXPECT_FALSE(empty->contains(""));
+  const auto fast = zil::table::build_map(keys, values, zil::fast);
+  ASSERT_TRUE(fast.ok());
+  EXPECT_EQ(fast->at("three"), 3.0);
+  EXPECT_FALSE(fast->contains("four"));
+  const auto fast_empty = zil::table::build_ordered_set(std::vector<std::string>{}, zil::fast);
+  ASSERT_TRUE(fast_empty.ok());
+  EXPECT_TRUE(fast_empty->empty());
+  EXPECT_FALSE(fast_empty->contains(""));
 }
 
 // Keys and values are copied as their ranges' element types, also where
@@ -300,11 +530,14 @@ TEST(Build, CopiesBoolValuesAndKeys) {
   auto keys = std::make_unique<std::vector<bool>>(std::vector<bool>{true, false});
   auto values = std::make_unique<std::vector<bool>>(std::vector<bool>{false, true});
   const auto map = zil::table::build_map(*keys, *values);
+  const auto fast = zil::table::build_ordered_map(*keys, *values, zil::fast);
   keys.reset();
   values.reset();
-  ASSERT_TRUE(map.ok());
+  ASSERT_TRUE(map.ok() && fast.ok());
   EXPECT_FALSE(map->at(true));
   EXPECT_TRUE(map->at(false));
+  EXPECT_FALSE(fast->at(true));
+  EXPECT_TRUE(fast->at(false));
 }
 
 // The table owns its keys: the input may go, and the table may move.

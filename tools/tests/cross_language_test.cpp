@@ -17,6 +17,7 @@
 
 #include "data_table.h"
 #include "text_reader.h"
+#include "zil/build.h"
 #include "zil_tables/fixtures/escapes_fast_ordered_set.h"
 #include "zil_tables/fixtures/escapes_fast_set.h"
 #include "zil_tables/fixtures/escapes_ordered_set.h"
@@ -149,11 +150,18 @@ TEST(CrossLanguage, MacroBodiesExpandToTheTextsOfTheirDataFiles) {
   EXPECT_EQ(fixtures, 12);
 }
 
+// The key of a set's item or of a map's entry.
+inline std::string_view key_of(std::string_view key) { return key; }
+template <class V>
+std::string_view key_of(const zil::table::Entry<std::string_view, V>& entry) {
+  return entry.key;
+}
+
 // The keys of a compiled table as Rust literals in item order.
 template <class Table>
 void add_keys(State& state, const Table& table) {
-  for (const std::string_view key : table)
-    state.keys.push_back(zil::data_table::string_literal(key));
+  for (const auto& item : table)
+    state.keys.push_back(zil::data_table::string_literal(key_of(item)));
 }
 
 // The state of a compiled table.
@@ -218,6 +226,58 @@ TEST(CrossLanguage, CompiledFastTablesCarryTheStateOfTheFastRustTexts) {
       const auto& table =
           words ? fixtures::words_fast_ordered_set : fixtures::escapes_fast_ordered_set;
       EXPECT_EQ(table.find(table.begin()[i]), table.begin() + i);
+    }
+  }
+}
+
+// The state of a table built at run time (zil/build.h), a contract one or
+// a fast one, with the slot indices of an ordered table.
+template <class View, class Item>
+State built_state_of(const zil::table::Owned<View, Item, zil::table::Disp>& table) {
+  return state_of(table);
+}
+template <class View, class Item>
+State built_state_of(const zil::table::Owned<View, Item, std::uint32_t>& table) {
+  State state = fast_state_of(table);
+  if (table.idxs() != nullptr) state.idxs.assign(table.idxs(), table.idxs() + table.size());
+  return state;
+}
+
+// The state of the table of `kind` that zil/build.h builds from a data
+// file's entries; `tag...` is zil::fast or nothing.
+template <class... Tag>
+State built_state(const std::string& kind, const zil::data_table::Table& data, Tag... tag) {
+  const auto& keys = data.keys;
+  const auto& values = data.values;
+  if (kind == "set") return built_state_of(*zil::table::build_set(keys, tag...));
+  if (kind == "ordered_set") return built_state_of(*zil::table::build_ordered_set(keys, tag...));
+  if (kind == "map") return built_state_of(*zil::table::build_map(keys, values, tag...));
+  return built_state_of(*zil::table::build_ordered_map(keys, values, tag...));
+}
+
+// The run-time builders give the state of zil-expand --data --cpp's header
+// for the same data (and with zil::fast, of the --fast header): the same
+// hash key or seed, displacements or pilots, slot indices and item order.
+TEST(CrossLanguage, BuiltTablesCarryTheStateOfTheHeaders) {
+  const char* const cases[][2] = {
+      {"words", "set"}, {"words", "ordered_set"}, {"escapes", "set"},    {"escapes", "ordered_set"},
+      {"ports", "map"}, {"ports", "ordered_map"}, {"ports_crlf", "map"},
+  };
+  for (const auto& [name, kind] : cases) {
+    const fs::path data = kDataDir / (std::string(name) + ".txt");
+    const bool map = std::string_view(kind).find("map") != std::string_view::npos;
+    const std::string text = read_file(data);
+    const zil::data_table::ParseResult parsed = zil::data_table::parse_table(text, map);
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    for (const bool fast : {false, true}) {
+      SCOPED_TRACE(std::string(name) + " " + kind + (fast ? " fast" : ""));
+      const State header = zil::text_reader::read_cpp(
+          expand(std::string(fast ? "--data --fast" : "--data") + " --cpp fixtures::table " +
+                 (map ? "--value-type int " : "") + kind + " \"" + data.string() + "\""));
+      ASSERT_EQ(header.keys.size(), parsed->keys.size());
+      ASSERT_EQ(header.pilots.empty(), !fast);
+      expect_same(fast ? built_state(kind, *parsed, zil::fast) : built_state(kind, *parsed),
+                  header);
     }
   }
 }

@@ -1,6 +1,7 @@
 // zil/table.h and zil/build.h in a build without exceptions (-fno-exceptions):
-// both compile, lookups work, and what throws elsewhere (`at` on a missing
-// key, the table of a failed build) ends the program with std::abort.
+// both compile, lookups work (the fast tables' too), and what throws
+// elsewhere (`at` on a missing key, the table of a failed build) ends the
+// program with std::abort.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,6 +28,11 @@ TEST(NoExceptions, LookupsWork) {
   ASSERT_TRUE(built.ok());
   EXPECT_EQ(built->at("y"), 4);
   EXPECT_FALSE(built->contains("z"));
+  const auto fast =
+      zil::table::build_map(std::vector<std::string>{"x", "y"}, std::vector<int>{3, 4}, zil::fast);
+  ASSERT_TRUE(fast.ok());
+  EXPECT_EQ(fast->at("x"), 3);
+  EXPECT_FALSE(fast->contains("z"));
 }
 
 TEST(NoExceptionsDeathTest, AtOnAMissingKeyAborts) {
@@ -35,6 +41,9 @@ TEST(NoExceptionsDeathTest, AtOnAMissingKeyAborts) {
   ASSERT_TRUE(built.ok());
   EXPECT_DEATH(built->at(3), "");
   EXPECT_DEATH(built->at(-1LL), "");
+  const auto fast = zil::table::build_set(std::vector<int>{1, 2}, zil::fast);
+  ASSERT_TRUE(fast.ok());
+  EXPECT_DEATH(fast->at(3), "");
 }
 
 TEST(NoExceptionsDeathTest, TheTableOfAFailedBuildAborts) {
@@ -42,6 +51,9 @@ TEST(NoExceptionsDeathTest, TheTableOfAFailedBuildAborts) {
   ASSERT_FALSE(failed.ok());
   EXPECT_DEATH(failed->size(), "");
   EXPECT_DEATH(*failed, "");
+  const auto fast = zil::table::build_set(std::vector<int>{1, 1}, zil::fast);
+  ASSERT_FALSE(fast.ok());
+  EXPECT_DEATH(fast->size(), "");
 }
 
 }  // namespace

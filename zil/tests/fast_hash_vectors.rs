@@ -66,10 +66,13 @@ fn parse(line: &str) -> Vector<'_> {
     }
 }
 
+/// The line that lists the kinds the file holds.
+const KINDS_WORD: &str = "kinds ";
+
 fn vectors() -> impl Iterator<Item = Vector<'static>> {
     VECTORS
         .lines()
-        .filter(|l| !l.is_empty() && !l.starts_with('#'))
+        .filter(|l| !l.is_empty() && !l.starts_with('#') && !l.starts_with(KINDS_WORD))
         .map(parse)
 }
 
@@ -164,12 +167,13 @@ fn every_vector_matches() {
         failures.join("\n")
     );
     // A file that lost a kind, a seed or a length would pass without
-    // checking it; the header names the kinds the file holds.
-    let header = VECTORS
+    // checking it; its one kinds line names the kinds the file holds.
+    let listed: Vec<&str> = VECTORS
         .lines()
-        .find_map(|l| l.strip_prefix("# kinds: "))
-        .expect("a kinds line");
-    let named: BTreeSet<&str> = header.split(' ').collect();
+        .filter_map(|l| l.strip_prefix(KINDS_WORD))
+        .collect();
+    assert_eq!(listed.len(), 1, "one kinds line: {listed:?}");
+    let named: BTreeSet<&str> = listed[0].split(' ').collect();
     assert_eq!(named, KINDS.iter().copied().collect(), "kinds named");
     assert_eq!(kinds, named, "kinds present");
     assert_eq!(seeds.len(), 4, "seeds {seeds:?}");

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
+#include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "hash_vector_file.h"
 #include "zil/fast_hash.h"
 #include "zil/generator.h"
 #include "zil/hashing.h"
@@ -20,37 +20,24 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+#ifdef ZIL_PORTABLE_MUL
+static_assert(ZIL_WIDE_MUL == 0, "this build checks the portable multiply");
+#endif
+
 // The one-shot hash runs in constant expressions, where a table is built.
 static_assert(fast_hash_bytes("aho", 3, 0) == 0xf90975a3bb90f69aULL, "text vector");
 static_assert(fast_hash_small(1, 8, 12913932095322966823ULL) == 0xa6d952aeb2973672ULL,
               "u64 vector");
 static_assert(fast_hash_u128(~0ULL, ~0ULL, 0) == 0xf33100c5437c05c4ULL, "u128 vector");
 
+// A line as the checks read it: its kind, input bytes, seed and hash.
 struct VectorLine {
   std::string text, kind;
   Bytes input;
   std::uint64_t seed = 0, hash = 0;
 };
 
-std::string hex_of(const Bytes& bytes) {
-  if (bytes.empty()) return "-";
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (std::uint8_t byte : bytes) {
-    out += digits[byte >> 4];
-    out += digits[byte & 15];
-  }
-  return out;
-}
-
-Bytes bytes_of_hex(const std::string& hex) {
-  Bytes bytes;
-  if (hex == "-") return bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    bytes.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-  }
-  return bytes;
-}
+using hash_vectors::hex_of;
 
 // The input's first `size` bytes (at most 8) read least significant first.
 std::uint64_t le_value(const Bytes& input, std::size_t offset, std::size_t size) {
@@ -59,26 +46,19 @@ std::uint64_t le_value(const Bytes& input, std::size_t offset, std::size_t size)
   return v;
 }
 
-// The vector lines; `kinds`, when given, gets the kinds line of the header.
-std::vector<VectorLine> read_vectors(std::string* kinds = nullptr) {
-  std::ifstream file(ZIL_SOURCE_DIR "/zil/tests/data/fast_hash_vectors.txt");
-  EXPECT_TRUE(file.good()) << "cannot open the vectors";
+// The vector lines, read by hash_vector_file.h, whose checks of the file's
+// form (the kinds line among them) must all pass; `kinds`, when given, gets
+// the kinds that line lists.
+std::vector<VectorLine> read_vectors(std::vector<std::string>* kinds = nullptr) {
+  const hash_vectors::FastFile file =
+      hash_vectors::read_fast_file(ZIL_SOURCE_DIR "/zil/tests/data/fast_hash_vectors.txt");
+  for (const std::string& error : file.errors) ADD_FAILURE() << error;
+  if (kinds != nullptr) *kinds = file.kinds;
   std::vector<VectorLine> lines;
-  std::string text;
-  while (std::getline(file, text)) {
-    if (kinds != nullptr && text.rfind("# kinds: ", 0) == 0) *kinds = text.substr(9);
-    if (text.empty() || text[0] == '#') continue;
-    std::istringstream fields(text);
-    VectorLine line;
-    line.text = text;
-    std::string input, seed, hash, extra;
-    fields >> line.kind >> input >> seed >> hash;
-    EXPECT_FALSE(fields.fail()) << "malformed line: " << text;
-    EXPECT_FALSE(fields >> extra) << "more than four fields: " << text;
-    line.input = bytes_of_hex(input);
-    line.seed = std::stoull(seed);
-    line.hash = std::stoull(hash, nullptr, 16);
-    lines.push_back(line);
+  for (const hash_vectors::FastLine& line : file.lines) {
+    const std::string input = hash_vectors::bytes_of_hex(line.input_hex);
+    lines.push_back(
+        VectorLine{line.text, line.kind, Bytes(input.begin(), input.end()), line.seed, line.hash});
   }
   return lines;
 }
@@ -132,8 +112,8 @@ void check_kind(const VectorLine& line) {
 }
 
 TEST(FastHashVectors, EveryLineMatches) {
-  std::string kinds_header;
-  const std::vector<VectorLine> lines = read_vectors(&kinds_header);
+  std::vector<std::string> listed;
+  const std::vector<VectorLine> lines = read_vectors(&listed);
   std::set<std::string> kinds;
   std::set<std::uint64_t> seeds;
   std::set<std::size_t> lengths;
@@ -149,11 +129,9 @@ TEST(FastHashVectors, EveryLineMatches) {
         << "one-shot over chars";
     check_kind(line);
   }
-  // The kinds line of the header names what the file holds; a file that
-  // lost a kind, a seed or a length would pass without checking it.
-  std::istringstream named_fields(kinds_header);
-  std::set<std::string> named;
-  for (std::string kind; named_fields >> kind;) named.insert(kind);
+  // The kinds line names what the file holds; a file that lost a kind, a
+  // seed or a length would pass without checking it.
+  const std::set<std::string> named(listed.begin(), listed.end());
   const std::set<std::string> all_kinds = {"text", "bytes", "char", "i8",  "i16", "i32",  "i64",
                                            "i128", "u8",    "u16",  "u32", "u64", "u128", "bool"};
   EXPECT_EQ(named, all_kinds);
@@ -182,7 +160,8 @@ TEST(FastHashVectors, StreamedWritesHashAsOne) {
   }
 }
 
-// The portable wide multiply against products whose halves are known.
+// The wide multiply, native or portable (ZIL_WIDE_MUL), and the portable
+// one itself, against products whose halves are known.
 TEST(FastHash, WideMultiplyKeepsEveryCarry) {
   struct Case {
     std::uint64_t x, y;
@@ -199,7 +178,24 @@ TEST(FastHash, WideMultiplyKeepsEveryCarry) {
   for (const Case& c : cases) {
     EXPECT_EQ(internal::mul_wide(c.x, c.y), c.product) << c.x << " * " << c.y;
     EXPECT_EQ(internal::mul_wide(c.y, c.x), c.product) << c.y << " * " << c.x;
+    EXPECT_EQ(internal::mul_wide_portable(c.x, c.y), c.product) << c.x << " * " << c.y;
   }
+}
+
+// The product that lookups take and the portable one are the same for any
+// words: random ones, and words whose 32-bit halves are all zeros or all
+// ones, where the carries go furthest.
+TEST(FastHash, WideMultiplyIsThePortableOne) {
+  std::mt19937_64 random(17);
+  const std::uint64_t edges[] = {
+      0, 1, 0xFFFFFFFFULL, 0xFFFFFFFF00000000ULL, ~0ULL, 0x8000000000000000ULL};
+  for (int i = 0; i < 1000000; ++i) {
+    const std::uint64_t x = i < 36 ? edges[i / 6] : random();
+    const std::uint64_t y = i < 36 ? edges[i % 6] : random();
+    ASSERT_EQ(internal::mul_wide(x, y), internal::mul_wide_portable(x, y)) << x << " * " << y;
+  }
+  static_assert(internal::mul_wide(~0ULL, 3) == internal::mul_wide_portable(~0ULL, 3),
+                "in constant expressions too");
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // The consumer's program: <ctime> still finds the system's time.h next to
-// the table app::time, and the tables, contract and fast (FAST), hold their
-// data files' entries.
+// the table app::time, the tables, contract and fast (FAST), hold their
+// data files' entries, and the installed zil/build.h compiles.
 #include <ctime>
+#include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
+#include "zil/build.h"
 #include "zil_tables/app/fast_time.h"
 #include "zil_tables/app/time.h"
 #include "zil_tables/net/fast_time.h"
@@ -19,6 +23,10 @@ static_assert(
     std::is_same_v<decltype(net::fast_time), const zil::table::FastOrderedSet<std::string_view>>);
 static_assert(app::fast_time.at("hour") == 3600 && !app::fast_time.contains("hours"),
               "a fast lookup while compiling");
+// The run-time builders' fast tables, from the installed headers.
+static_assert(
+    std::is_same_v<decltype(zil::table::build_set(std::declval<std::vector<int>>(), zil::fast)),
+                   zil::table::BuildResult<zil::table::OwnedFastSet<int>>>);
 
 int helper_seconds(int minutes);
 

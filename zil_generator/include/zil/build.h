@@ -20,6 +20,13 @@
 // A failed build holds no table: `built.error.message()` says why, naming
 // the keys' positions, and `*built` or `built->` on it throws
 // std::logic_error (std::abort without exceptions).
+//
+// With the tag zil::fast as the last argument the builders give the fast
+// tables of zil/fast_table.h instead, owned the same way, with the seed,
+// pilots and slot order that zil-expand --data --fast gives:
+//
+//   auto fast = zil::table::build_map(names, ids, zil::fast);
+//   const zil::table::OwnedFastMap<std::string_view, int>& table = *fast.table;
 #ifndef ZIL_BUILD_H
 #define ZIL_BUILD_H
 
@@ -35,9 +42,23 @@
 #include <utility>
 #include <vector>
 
+#include "zil/fast_generator.h"
+#include "zil/fast_table.h"
 #include "zil/generator.h"
 #include "zil/hashing.h"
 #include "zil/table.h"
+
+namespace zil {
+
+// The tag that asks the builders for a fast table:
+// zil::table::build_map(keys, values, zil::fast). Like std::in_place, it is
+// made only on purpose, never from `{}`.
+struct Fast {
+  explicit constexpr Fast() = default;
+};
+inline constexpr Fast fast{};
+
+}  // namespace zil
 
 namespace zil::table {
 
@@ -147,11 +168,12 @@ struct ItemArray<bool> {
 
 // The arrays an owned table's view points into. Moving them keeps every
 // element where it is (a moved vector hands its buffer over), so a moved
-// view still points at the right places.
-template <class Item>
+// view still points at the right places. `Word` is what a bucket holds: a
+// displacement pair (Disp) or a fast table's pilot (std::uint32_t).
+template <class Item, class Word>
 struct Storage {
   std::vector<char> stored_text;  // the bytes of every text or byte string key, back to back
-  std::vector<Disp> stored_disps;
+  std::vector<Word> stored_buckets;
   std::vector<std::uint32_t> stored_idxs;
   ItemArray<Item> stored_items;
 };
@@ -208,16 +230,45 @@ void zil_hash(IntegerInput v, H& h) {
   }
 }
 
-template <class K>
-GenerateResult generate(const std::vector<K>& keys) {
+// What the contract's tables and the fast ones build differently: the
+// generator, and what a bucket of its hash state holds.
+struct ContractFamily {
+  using State = HashState;
+  using Word = Disp;
+  template <class Seq>
+  static GenerateResult generate(const Seq& entries) {
+    return generate_hash(entries);
+  }
+  static std::uint64_t seed_of(const HashState& state) { return state.key; }
+  static std::vector<Disp> words_of(const HashState& state) {
+    std::vector<Disp> words;
+    words.reserve(state.disps.size());
+    for (const Displacement& d : state.disps) words.push_back(Disp{d.d1, d.d2});
+    return words;
+  }
+};
+
+struct FastFamily {
+  using State = FastHashState;
+  using Word = std::uint32_t;
+  template <class Seq>
+  static FastGenerateResult generate(const Seq& entries) {
+    return generate_fast_hash(entries);
+  }
+  static std::uint64_t seed_of(const FastHashState& state) { return state.seed; }
+  static std::vector<std::uint32_t> words_of(const FastHashState& state) { return state.pilots; }
+};
+
+template <class Family, class K>
+auto generate(const std::vector<K>& keys) {
   if constexpr (std::is_integral_v<K>) {
     std::vector<IntegerInput> inputs;
     inputs.reserve(keys.size());
     for (const K k : keys)
       inputs.push_back(IntegerInput{KeyTraits<K>::input(k), KeyTraits<K>::kWidth});
-    return generate_hash(inputs);
+    return Family::generate(inputs);
   } else {
-    return generate_hash(keys);
+    return Family::generate(keys);
   }
 }
 
@@ -227,13 +278,13 @@ std::size_t count_of(const Range& range) {
 }
 
 // The generator's hash state for `keys`, or the error.
-template <class K>
-std::optional<HashState> solve(const std::vector<K>& keys, BuildError& error) {
+template <class Family, class K>
+std::optional<typename Family::State> solve(const std::vector<K>& keys, BuildError& error) {
   if (keys.size() >= (std::size_t{1} << 32) - 1) {
     error = BuildError{BuildFailure::Unsolved, keys.size(), 0};
     return std::nullopt;
   }
-  GenerateResult result = generate(keys);
+  auto result = generate<Family>(keys);
   if (result.ok()) return std::move(result.state);
   // Within one key type equal hash input means equal keys.
   if (result.error.failure == GenerateFailure::IdenticalHashInput)
@@ -244,10 +295,10 @@ std::optional<HashState> solve(const std::vector<K>& keys, BuildError& error) {
 }
 
 // Items in slot order, or in input order with idxs.
-template <class Item>
-void place(Storage<Item>& storage, std::vector<Item> items, const HashState& state, bool ordered) {
-  storage.stored_disps.reserve(state.disps.size());
-  for (const Displacement& d : state.disps) storage.stored_disps.push_back(Disp{d.d1, d.d2});
+template <class Family, class Item>
+void place(Storage<Item, typename Family::Word>& storage, std::vector<Item> items,
+           const typename Family::State& state, bool ordered) {
+  storage.stored_buckets = Family::words_of(state);
   if (ordered) {
     storage.stored_idxs.assign(state.map.begin(), state.map.end());
     storage.stored_items.assign(std::move(items));
@@ -266,8 +317,9 @@ void place(Storage<Item>& storage, std::vector<Item> items, const HashState& sta
 // Move-only, since the view points into the arrays it owns. It holds the
 // view rather than deriving from it, so that it does not slice into a view
 // that outlives it: `Map<K, V> m = owned;` does not compile, and the view
-// is taken explicitly, with view(), for as long as the owner lives.
-template <class View, class Item>
+// is taken explicitly, with view(), for as long as the owner lives. `Word`
+// is what the view's buckets hold (Disp, or a fast table's pilot).
+template <class View, class Item, class Word>
 class Owned {
  public:
   using key_type = typename View::key_type;
@@ -277,8 +329,8 @@ class Owned {
   using const_iterator = typename View::const_iterator;
   using iterator = const_iterator;
 
-  Owned(internal::Storage<Item>&& storage, std::uint64_t key)
-      : storage_(std::move(storage)), view_(make_view(storage_, key)) {}
+  Owned(internal::Storage<Item, Word>&& storage, std::uint64_t seed)
+      : storage_(std::move(storage)), view_(make_view(storage_, seed)) {}
 
   // A moved vector hands its buffer over, so the view moves with the
   // arrays; the table moved from is left empty, not viewing the arrays it
@@ -308,39 +360,74 @@ class Owned {
   ZIL_ALWAYS_INLINE bool contains(const probe_type& probe) const { return view_.contains(probe); }
   decltype(auto) at(const probe_type& probe) const { return view_.at(probe); }
 
-  std::uint64_t hash_key() const { return view_.hash_key(); }
-  const Disp* disps() const { return view_.disps(); }
-  std::size_t disp_count() const { return view_.disp_count(); }
+  // The hash state under the view's names: hash_key(), disps() and
+  // disp_count() for the contract's tables, seed(), pilots() and
+  // pilot_count() for the fast ones, idxs() for both (null when the items
+  // lie in slot order). Each exists only where the view has it.
+  template <class V = View>
+  auto hash_key() const -> decltype(std::declval<const V&>().hash_key()) {
+    return view_.hash_key();
+  }
+  template <class V = View>
+  auto disps() const -> decltype(std::declval<const V&>().disps()) {
+    return view_.disps();
+  }
+  template <class V = View>
+  auto disp_count() const -> decltype(std::declval<const V&>().disp_count()) {
+    return view_.disp_count();
+  }
+  template <class V = View>
+  auto seed() const -> decltype(std::declval<const V&>().seed()) {
+    return view_.seed();
+  }
+  template <class V = View>
+  auto pilots() const -> decltype(std::declval<const V&>().pilots()) {
+    return view_.pilots();
+  }
+  template <class V = View>
+  auto pilot_count() const -> decltype(std::declval<const V&>().pilot_count()) {
+    return view_.pilot_count();
+  }
   const std::uint32_t* idxs() const { return view_.idxs(); }
 
  private:
-  static View make_view(const internal::Storage<Item>& s, std::uint64_t key) {
-    if constexpr (std::is_constructible_v<View, std::uint64_t, const Disp*, std::size_t,
+  static View make_view(const internal::Storage<Item, Word>& s, std::uint64_t seed) {
+    if constexpr (std::is_constructible_v<View, std::uint64_t, const Word*, std::size_t,
                                           const std::uint32_t*, const Item*, std::size_t>) {
-      return View(key, s.stored_disps.data(), s.stored_disps.size(), s.stored_idxs.data(),
+      return View(seed, s.stored_buckets.data(), s.stored_buckets.size(), s.stored_idxs.data(),
                   s.stored_items.data(), s.stored_items.size());
     } else {
-      return View(key, s.stored_disps.data(), s.stored_disps.size(), s.stored_items.data(),
+      return View(seed, s.stored_buckets.data(), s.stored_buckets.size(), s.stored_items.data(),
                   s.stored_items.size());
     }
   }
 
-  internal::Storage<Item> storage_;
+  internal::Storage<Item, Word> storage_;
   View view_;
 };
 
 template <class K, class V>
-using OwnedMap = Owned<Map<K, V>, Entry<K, V>>;
+using OwnedMap = Owned<Map<K, V>, Entry<K, V>, Disp>;
 template <class K, class V>
-using OwnedOrderedMap = Owned<OrderedMap<K, V>, Entry<K, V>>;
+using OwnedOrderedMap = Owned<OrderedMap<K, V>, Entry<K, V>, Disp>;
 template <class K>
-using OwnedSet = Owned<Set<K>, K>;
+using OwnedSet = Owned<Set<K>, K, Disp>;
 template <class K>
-using OwnedOrderedSet = Owned<OrderedSet<K>, K>;
+using OwnedOrderedSet = Owned<OrderedSet<K>, K, Disp>;
+
+// The fast tables (zil/fast_table.h), owned the same way.
+template <class K, class V>
+using OwnedFastMap = Owned<FastMap<K, V>, Entry<K, V>, std::uint32_t>;
+template <class K, class V>
+using OwnedFastOrderedMap = Owned<FastOrderedMap<K, V>, Entry<K, V>, std::uint32_t>;
+template <class K>
+using OwnedFastSet = Owned<FastSet<K>, K, std::uint32_t>;
+template <class K>
+using OwnedFastOrderedSet = Owned<FastOrderedSet<K>, K, std::uint32_t>;
 
 namespace internal {
 
-template <class Table, bool kOrdered, class Keys, class Values>
+template <class Table, class Family, bool kOrdered, class Keys, class Values>
 BuildResult<Table> build_map_table(const Keys& keys, const Values& values) {
   using K = key_of_range<Keys>;
   using V = value_of_range<Values>;
@@ -351,60 +438,100 @@ BuildResult<Table> build_map_table(const Keys& keys, const Values& values) {
     result.error = BuildError{BuildFailure::LengthMismatch, n, m};
     return result;
   }
-  Storage<Entry<K, V>> storage;
+  Storage<Entry<K, V>, typename Family::Word> storage;
   std::vector<K> stored = stored_keys<K>(keys, storage.stored_text);
-  const std::optional<HashState> state = solve(stored, result.error);
+  const auto state = solve<Family>(stored, result.error);
   if (!state) return result;
   std::vector<Entry<K, V>> entries;
   entries.reserve(n);
   auto value = std::begin(values);
   for (std::size_t i = 0; i < n; ++i, ++value) entries.push_back(Entry<K, V>{stored[i], *value});
-  place(storage, std::move(entries), *state, kOrdered);
-  result.table.emplace(std::move(storage), state->key);
+  place<Family>(storage, std::move(entries), *state, kOrdered);
+  result.table.emplace(std::move(storage), Family::seed_of(*state));
   return result;
 }
 
-template <class Table, bool kOrdered, class Keys>
+template <class Table, class Family, bool kOrdered, class Keys>
 BuildResult<Table> build_set_table(const Keys& keys) {
   using K = key_of_range<Keys>;
   BuildResult<Table> result;
-  Storage<K> storage;
+  Storage<K, typename Family::Word> storage;
   std::vector<K> stored = stored_keys<K>(keys, storage.stored_text);
-  const std::optional<HashState> state = solve(stored, result.error);
+  const auto state = solve<Family>(stored, result.error);
   if (!state) return result;
-  place(storage, std::move(stored), *state, kOrdered);
-  result.table.emplace(std::move(storage), state->key);
+  place<Family>(storage, std::move(stored), *state, kOrdered);
+  result.table.emplace(std::move(storage), Family::seed_of(*state));
   return result;
 }
+
+template <class Keys, class Values>
+using map_of = OwnedMap<key_of_range<Keys>, value_of_range<Values>>;
+template <class Keys, class Values>
+using ordered_map_of = OwnedOrderedMap<key_of_range<Keys>, value_of_range<Values>>;
+template <class Keys, class Values>
+using fast_map_of = OwnedFastMap<key_of_range<Keys>, value_of_range<Values>>;
+template <class Keys, class Values>
+using fast_ordered_map_of = OwnedFastOrderedMap<key_of_range<Keys>, value_of_range<Values>>;
 
 }  // namespace internal
 
 // A map of keys[i] to values[i], entries in slot order.
 template <class Keys, class Values>
-BuildResult<OwnedMap<internal::key_of_range<Keys>, internal::value_of_range<Values>>> build_map(
-    const Keys& keys, const Values& values) {
-  using Table = OwnedMap<internal::key_of_range<Keys>, internal::value_of_range<Values>>;
-  return internal::build_map_table<Table, false>(keys, values);
+BuildResult<internal::map_of<Keys, Values>> build_map(const Keys& keys, const Values& values) {
+  return internal::build_map_table<internal::map_of<Keys, Values>, internal::ContractFamily, false>(
+      keys, values);
 }
 
 // A map of keys[i] to values[i], entries in input order.
 template <class Keys, class Values>
-BuildResult<OwnedOrderedMap<internal::key_of_range<Keys>, internal::value_of_range<Values>>>
-build_ordered_map(const Keys& keys, const Values& values) {
-  using Table = OwnedOrderedMap<internal::key_of_range<Keys>, internal::value_of_range<Values>>;
-  return internal::build_map_table<Table, true>(keys, values);
+BuildResult<internal::ordered_map_of<Keys, Values>> build_ordered_map(const Keys& keys,
+                                                                      const Values& values) {
+  return internal::build_map_table<internal::ordered_map_of<Keys, Values>, internal::ContractFamily,
+                                   true>(keys, values);
 }
 
 // A set of the keys, in slot order.
 template <class Keys>
 BuildResult<OwnedSet<internal::key_of_range<Keys>>> build_set(const Keys& keys) {
-  return internal::build_set_table<OwnedSet<internal::key_of_range<Keys>>, false>(keys);
+  return internal::build_set_table<OwnedSet<internal::key_of_range<Keys>>, internal::ContractFamily,
+                                   false>(keys);
 }
 
 // A set of the keys, in input order.
 template <class Keys>
 BuildResult<OwnedOrderedSet<internal::key_of_range<Keys>>> build_ordered_set(const Keys& keys) {
-  return internal::build_set_table<OwnedOrderedSet<internal::key_of_range<Keys>>, true>(keys);
+  return internal::build_set_table<OwnedOrderedSet<internal::key_of_range<Keys>>,
+                                   internal::ContractFamily, true>(keys);
+}
+
+// The same four as fast tables (zil/fast_table.h): build_map(keys, values,
+// zil::fast) and so on, with the same errors.
+template <class Keys, class Values>
+BuildResult<internal::fast_map_of<Keys, Values>> build_map(const Keys& keys, const Values& values,
+                                                           Fast) {
+  return internal::build_map_table<internal::fast_map_of<Keys, Values>, internal::FastFamily,
+                                   false>(keys, values);
+}
+
+template <class Keys, class Values>
+BuildResult<internal::fast_ordered_map_of<Keys, Values>> build_ordered_map(const Keys& keys,
+                                                                           const Values& values,
+                                                                           Fast) {
+  return internal::build_map_table<internal::fast_ordered_map_of<Keys, Values>,
+                                   internal::FastFamily, true>(keys, values);
+}
+
+template <class Keys>
+BuildResult<OwnedFastSet<internal::key_of_range<Keys>>> build_set(const Keys& keys, Fast) {
+  return internal::build_set_table<OwnedFastSet<internal::key_of_range<Keys>>, internal::FastFamily,
+                                   false>(keys);
+}
+
+template <class Keys>
+BuildResult<OwnedFastOrderedSet<internal::key_of_range<Keys>>> build_ordered_set(const Keys& keys,
+                                                                                 Fast) {
+  return internal::build_set_table<OwnedFastOrderedSet<internal::key_of_range<Keys>>,
+                                   internal::FastFamily, true>(keys);
 }
 
 }  // namespace zil::table

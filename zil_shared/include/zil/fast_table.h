@@ -98,7 +98,8 @@ ZIL_ALWAYS_INLINE constexpr unsigned lowest_bit(std::uint64_t word) {
 namespace table {
 
 // The fast hash of a key type's hash input (the same bytes KeyTraits<K>
-// feeds SipHash), and how a small table of the type is answered: up to
+// feeds SipHash), the comparison of a stored key with a probe, and how a
+// small table of the type is answered: up to
 // kScanMax keys, by putting first_equal to every key with no early exit
 // (as zil's Rust runtime does, with the same thresholds): for integers it
 // is the whole comparison (kFirstExact), for text and byte strings the
@@ -111,8 +112,17 @@ struct FastKeyTraits<
     K, std::enable_if_t<std::is_same_v<K, std::string_view> || std::is_same_v<K, Bytes>>> {
   static constexpr std::size_t kScanMax = 10;
   static constexpr bool kFirstExact = false;
-  static constexpr std::uint64_t hash(K k, std::uint64_t seed) {
+  ZIL_ALWAYS_INLINE static constexpr std::uint64_t hash(K k, std::uint64_t seed) {
     return fast_hash_bytes(k.data(), k.size(), seed);
+  }
+  // Lengths first, then the bytes counted by the probe's length: known long
+  // before the stored key has been read, so the branches on it resolve
+  // early (counted by the stored key's length, as the same comparison of
+  // table.h gets compiled, hits over 1 000 text keys took 1.4 to 1.9 times
+  // as long).
+  ZIL_ALWAYS_INLINE static constexpr bool equal(K stored, K probe) {
+    return stored.size() == probe.size() &&
+           internal::same_bytes(stored.data(), probe.data(), probe.size());
   }
   ZIL_ALWAYS_INLINE static constexpr bool first_equal(K a, K b) { return a.size() == b.size(); }
 };
@@ -121,9 +131,10 @@ template <class K>
 struct FastKeyTraits<K, std::enable_if_t<std::is_integral_v<K>>> {
   static constexpr std::size_t kScanMax = 12;
   static constexpr bool kFirstExact = true;
-  static constexpr std::uint64_t hash(K k, std::uint64_t seed) {
+  ZIL_ALWAYS_INLINE static constexpr std::uint64_t hash(K k, std::uint64_t seed) {
     return fast_hash_small(KeyTraits<K>::input(k), KeyTraits<K>::kWidth, seed);
   }
+  static constexpr bool equal(K stored, K probe) { return stored == probe; }
   ZIL_ALWAYS_INLINE static constexpr bool first_equal(K a, K b) { return a == b; }
 };
 
@@ -131,8 +142,11 @@ template <>
 struct FastKeyTraits<U128> {
   static constexpr std::size_t kScanMax = 6;
   static constexpr bool kFirstExact = true;
-  static constexpr std::uint64_t hash(U128 k, std::uint64_t seed) {
+  ZIL_ALWAYS_INLINE static constexpr std::uint64_t hash(U128 k, std::uint64_t seed) {
     return fast_hash_u128(k.lo, k.hi, seed);
+  }
+  static constexpr bool equal(U128 stored, U128 probe) {
+    return KeyTraits<U128>::equal(stored, probe);
   }
   ZIL_ALWAYS_INLINE static constexpr bool first_equal(U128 a, U128 b) {
     return ((a.lo ^ b.lo) | (a.hi ^ b.hi)) == 0;
@@ -143,8 +157,11 @@ template <>
 struct FastKeyTraits<I128> {
   static constexpr std::size_t kScanMax = 6;
   static constexpr bool kFirstExact = true;
-  static constexpr std::uint64_t hash(I128 k, std::uint64_t seed) {
+  ZIL_ALWAYS_INLINE static constexpr std::uint64_t hash(I128 k, std::uint64_t seed) {
     return fast_hash_u128(k.bits.lo, k.bits.hi, seed);
+  }
+  static constexpr bool equal(I128 stored, I128 probe) {
+    return KeyTraits<I128>::equal(stored, probe);
   }
   ZIL_ALWAYS_INLINE static constexpr bool first_equal(I128 a, I128 b) {
     return FastKeyTraits<U128>::first_equal(a.bits, b.bits);
@@ -205,10 +222,6 @@ class FastTableBase {
     return find(probe) != end();
   }
 
-  constexpr std::uint64_t seed() const { return seed_; }
-  constexpr const std::uint32_t* pilots() const { return pilots_; }
-  constexpr std::size_t pilot_count() const { return pilot_count_; }
-
   // The item whose key equals `key` found by the small-table path, whatever
   // the size (up to 64 items), or end(); for tests that hold it to the hash.
   ZIL_ALWAYS_INLINE constexpr const_iterator scan(const K& key) const {
@@ -222,7 +235,7 @@ class FastTableBase {
     }
     for (; mask != 0; mask &= mask - 1) {
       const Item& item = items_[zil::internal::lowest_bit(mask)];
-      if (KeyTraits<K>::equal(key_of(item), key)) return &item;
+      if (FastKeyTraits<K>::equal(key_of(item), key)) return &item;
     }
     return end();
   }
@@ -240,8 +253,14 @@ class FastTableBase {
     if constexpr (kOrdered) index = idxs_[slot];
     if (index >= size_) return end();
     const Item& item = items_[index];
-    return KeyTraits<K>::equal(key_of(item), key) ? &item : end();
+    return FastKeyTraits<K>::equal(key_of(item), key) ? &item : end();
   }
+
+  constexpr std::uint64_t seed() const { return seed_; }
+  constexpr const std::uint32_t* pilots() const { return pilots_; }
+  constexpr std::size_t pilot_count() const { return pilot_count_; }
+  // Ordered tables: the item index of every slot (size() of them).
+  constexpr const std::uint32_t* idxs() const { return idxs_; }
 
  private:
   std::uint64_t seed_ = 0;

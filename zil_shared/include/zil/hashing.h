@@ -41,6 +41,24 @@
 #endif
 #endif
 
+// ZIL_WIDE_MUL: how the fast hash (zil/fast_hash.h) takes the 128-bit
+// product of two 64-bit words. 1: the compiler's unsigned __int128 (GCC and
+// Clang on 64-bit targets); 2: MSVC's _umul128 on x64, outside constant
+// evaluation; 0: the portable form of four 32-bit products, which every
+// compiler takes and which the others fall back to. Defining
+// ZIL_PORTABLE_MUL before including a zil header chooses 0; the tests build
+// once that way, to check the same vectors against it.
+#if defined(ZIL_PORTABLE_MUL)
+#define ZIL_WIDE_MUL 0
+#elif defined(__SIZEOF_INT128__)
+#define ZIL_WIDE_MUL 1
+#elif defined(_MSC_VER) && defined(_M_X64) && _MSC_VER >= 1925
+#define ZIL_WIDE_MUL 2
+#include <intrin.h>
+#else
+#define ZIL_WIDE_MUL 0
+#endif
+
 namespace zil {
 
 // Unsigned 128-bit integer as two 64-bit halves; portable stand-in for the
