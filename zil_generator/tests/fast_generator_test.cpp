@@ -25,13 +25,17 @@ using testing_support::EntryMaker;
 void expect_valid_fast_state(const HashInputs& inputs, const FastHashState& state) {
   const std::size_t n = inputs.size();
   ASSERT_EQ(state.map.size(), n);
-  ASSERT_EQ(state.pilots.size(), fast_bucket_count(n));
+  // Seed-only exactly for 1 ..= kFastSeedOnlyMax keys (for the lists here,
+  // whose seed-only search never reaches its bound).
+  const bool seed_only = n >= 1 && n <= kFastSeedOnlyMax;
+  ASSERT_EQ(state.pilots.size(), seed_only ? 0 : fast_bucket_count(n));
   const auto b = static_cast<std::uint32_t>(state.pilots.size());
   for (std::size_t i = 0; i < n; ++i) {
     const ByteSpan input = inputs.input(i);
     const std::uint64_t h = fast_hash_bytes(input.data, input.size, state.seed);
-    const std::uint32_t slot =
-        fast_slot(h, state.pilots[fast_bucket(h, b)], static_cast<std::uint32_t>(n));
+    const auto slots = static_cast<std::uint32_t>(n);
+    const std::uint32_t slot = seed_only ? fast_direct_slot(h, slots)
+                                         : fast_slot(h, state.pilots[fast_bucket(h, b)], slots);
     ASSERT_EQ(state.map[slot], i) << "entry " << i;
   }
 }
@@ -48,12 +52,36 @@ TEST(FastGenerator, EveryEntryOfEveryKindGetsItsOwnSlot) {
   }
 }
 
-// The search as defined, pilot after pilot: buckets by fast_bucket, largest
+// The search as defined: seed-only first (up to kFastSeedOnlyMax keys), then
+// pilot after pilot: buckets by fast_bucket, largest
 // first (equal sizes by ascending number), each taking the smallest pilot
 // (whose low six bits are below n) under which its members land on free,
 // distinct slots by fast_slot; seeds
 // from the key stream until one attempt succeeds.
+// The seed-only search as defined: the first of max_seed_only_seeds(n)
+// seeds under which the direct slots fast_direct_slot(h, n) are distinct.
+std::optional<FastHashState> literal_seed_only_search(const HashInputs& inputs) {
+  const auto n = static_cast<std::uint32_t>(inputs.size());
+  KeyStream seeds;
+  for (std::size_t attempt = 0; attempt < max_seed_only_seeds(n); ++attempt) {
+    FastHashState state;
+    state.seed = seeds.next();
+    std::set<std::uint32_t> used;
+    state.map.assign(n, 0);
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const ByteSpan input = inputs.input(i);
+      const std::uint32_t slot =
+          fast_direct_slot(fast_hash_bytes(input.data, input.size, state.seed), n);
+      used.insert(slot);
+      state.map[slot] = i;
+    }
+    if (used.size() == n) return state;
+  }
+  return std::nullopt;
+}
+
 std::optional<FastHashState> literal_fast_search(const HashInputs& inputs) {
+  if (std::optional<FastHashState> state = literal_seed_only_search(inputs)) return state;
   const auto n = static_cast<std::uint32_t>(inputs.size());
   const auto b = static_cast<std::uint32_t>(fast_bucket_count(n));
   KeyStream seeds;
@@ -110,7 +138,7 @@ std::optional<FastHashState> literal_fast_search(const HashInputs& inputs) {
 TEST(FastGenerator, MatchesThePilotByPilotSearch) {
   EntryMaker maker(5);
   for (const char* kind : {"text", "bytes", "u32", "mixed"}) {
-    for (std::size_t n : {1, 2, 3, 5, 8, 13, 40, 63, 64, 65, 200, 3000}) {
+    for (std::size_t n : {1, 2, 3, 5, 8, 11, 12, 13, 40, 63, 64, 65, 200, 3000}) {
       for (int round = 0; round < (n < 100 ? 20 : 2); ++round) {
         const HashInputs inputs = maker.make(kind, n);
         const FastGenerateResult fast = generate_fast_hash_from_inputs(inputs);
@@ -142,9 +170,10 @@ TEST(FastGenerator, KnownState) {
   const std::vector<std::string> keys = {"a", "b", "c", "d", "e", "f", "g", "hello", "zil"};
   const FastGenerateResult result = generate_fast_hash(keys);
   ASSERT_TRUE(result.ok());
-  EXPECT_EQ(result.state->seed, 12913932095322966823ULL);
-  EXPECT_EQ(result.state->pilots, (std::vector<std::uint32_t>{0, 451, 0}));
-  EXPECT_EQ(result.state->map, (std::vector<std::size_t>{5, 1, 2, 6, 0, 7, 4, 8, 3}));
+  // Seed-only: the first seed of the stream whose direct slots part them.
+  EXPECT_EQ(result.state->seed, 1937371814602216758ULL);
+  EXPECT_EQ(result.state->pilots, (std::vector<std::uint32_t>{}));
+  EXPECT_EQ(result.state->map, (std::vector<std::size_t>{4, 6, 5, 7, 3, 1, 8, 0, 2}));
 }
 
 TEST(FastGenerator, IdenticalInputsAreReported) {
