@@ -53,7 +53,7 @@ fn the_known_table_hashed_finds_what_the_scan_finds() {
 #[test]
 fn a_seed_only_table_is_answered_by_the_direct_slot() {
     let direct = |key: &u64, seed: u64, n: usize| {
-        ((key.zil_fast_hash(seed) >> 32) * n as u64 >> 32) as usize
+        (((key.zil_fast_hash(seed) >> 32) * n as u64) >> 32) as usize
     };
     let keys: Vec<u64> = (0..16u64).map(|i| i * 0x9E37_79B9 + 7).collect();
     for n in [1usize, 4, 5, 12, 16] {

@@ -332,6 +332,55 @@ static_assert(*kSet.hashed("hello") == "hello");
 static_assert(kSet.hashed("zil") == kSet.scan("zil"));
 static_assert(kSet.hashed("zi") == kSet.end());
 
+// The same keys seed-only, as KnownState pins them now, built as a header
+// of zil-expand --data --fast --cpp builds it: no pilot array, a null
+// pointer and a pilot count of 0.
+constexpr std::size_t kSeedOnlyMap[] = {4, 6, 5, 7, 3, 1, 8, 0, 2};
+constexpr std::uint64_t kSeedOnlySeed = 1937371814602216758ULL;
+constexpr Slots seed_only_keys() {
+  Slots s{};
+  for (std::size_t i = 0; i < 9; ++i) s.keys[i] = kKeys[kSeedOnlyMap[i]];
+  return s;
+}
+constexpr Slots kSeedOnlySlots = seed_only_keys();
+constexpr table::FastSet<std::string_view> kSeedOnly(kSeedOnlySeed, nullptr, 0, kSeedOnlySlots.keys,
+                                                     9);
+static_assert(kSeedOnly.contains("hello") && kSeedOnly.contains("a"));
+static_assert(!kSeedOnly.contains("zi"));
+static_assert(*kSeedOnly.hashed("zil") == "zil");
+static_assert(kSeedOnly.hashed("zi") == kSeedOnly.end());
+
+// A table without pilots (n > 0) is answered by the direct slot of the
+// probe's fast hash: every key is found in the slot fast_direct_slot gives;
+// and a table of integers large enough to take the hash (more than
+// kFastSeededExactScanMax keys), its entries moved one slot on, misses
+// every key that the scan would still find.
+TEST(FastTable, SeedOnlyTablesAreAnsweredByTheDirectSlot) {
+  for (std::string_view k : kKeys) {
+    const std::uint64_t h = table::FastKeyTraits<std::string_view>::hash(k, kSeedOnlySeed);
+    ASSERT_EQ(kSeedOnly.hashed(k) - kSeedOnly.begin(), fast_direct_slot(h, 9)) << k;
+    ASSERT_EQ(kSeedOnly.find(k), kSeedOnly.hashed(k)) << k;
+  }
+  for (std::size_t n : {1, 3, 4, 5, 12}) {
+    std::vector<std::uint64_t> keys;
+    for (std::uint64_t i = 0; i < n; ++i) keys.push_back(i * 0x9E3779B9ULL + 7);
+    const FastGenerateResult result = generate_fast_hash(keys);
+    ASSERT_TRUE(result.ok() && result.state->pilots.empty()) << n;
+    std::vector<std::uint64_t> slots, moved;
+    for (std::size_t i : result.state->map) slots.push_back(keys[i]);
+    moved = slots;
+    std::rotate(moved.begin(), moved.begin() + 1, moved.end());
+    const table::FastSet<std::uint64_t> set(result.state->seed, nullptr, 0, slots.data(), n);
+    const table::FastSet<std::uint64_t> off(result.state->seed, nullptr, 0, moved.data(), n);
+    for (std::uint64_t k : keys) {
+      const std::uint64_t h = table::FastKeyTraits<std::uint64_t>::hash(k, result.state->seed);
+      ASSERT_EQ(set.find(k) - set.begin(), fast_direct_slot(h, static_cast<std::uint32_t>(n)));
+      ASSERT_EQ(off.contains(k), n == 1 || n <= kFastSeededExactScanMax) << n << " " << k;
+    }
+    ASSERT_FALSE(set.contains(1));
+  }
+}
+
 TEST(FastTable, EmptyAndMismatchedTablesFindNothing) {
   const table::FastSet<std::string_view> empty;
   EXPECT_FALSE(empty.contains("a"));
