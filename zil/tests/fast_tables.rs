@@ -7,7 +7,31 @@ use zil::ZilHash;
 
 #[path = "support/known_fast.rs"]
 mod known_fast;
-use known_fast::{KNOWN, KNOWN_ORDERED, KNOWN_PILOTED, KNOWN_SEED};
+use known_fast::{KNOWN, KNOWN_ORDERED, KNOWN_SEED};
+use zil::fast::{FastMap, FastSet};
+
+/// The same nine keys in the pilot layout that tables of more than 12 keys
+/// get: the state the pilot search finds for them from the start of the
+/// key stream (seed 12913932095322966823, pilots 0, 451, 0), which the
+/// seed-only search now precedes. Kept so that the pilot path is read on
+/// every target too.
+static KNOWN_PILOTED: FastSet<&str> = FastSet {
+    map: FastMap {
+        seed: 12913932095322966823,
+        pilots: &[0, 451, 0],
+        entries: &[
+            ("f", ()),
+            ("b", ()),
+            ("c", ()),
+            ("g", ()),
+            ("a", ()),
+            ("hello", ()),
+            ("e", ()),
+            ("zil", ()),
+            ("d", ()),
+        ],
+    },
+};
 
 #[test]
 fn a_table_from_the_cpp_generator_finds_its_keys() {
@@ -56,7 +80,8 @@ fn a_seed_only_table_is_answered_by_the_direct_slot() {
         (((key.zil_fast_hash(seed) >> 32) * n as u64) >> 32) as usize
     };
     let keys: Vec<u64> = (0..16u64).map(|i| i * 0x9E37_79B9 + 7).collect();
-    for n in [1usize, 4, 5, 12, 16] {
+    // Sizes whose seed search stays short under miri (n^n / n! seeds).
+    for n in [1usize, 2, 4, 5, 8] {
         let keys = &keys[..n];
         // The first seed whose direct slots part the keys.
         let seed = (0u64..)

@@ -45,26 +45,3 @@ pub static KNOWN_ORDERED: FastOrderedMap<&str, u8> = FastOrderedMap {
         ("zil", 8),
     ],
 };
-
-/// The same nine keys in the pilot layout that tables of more than 12 keys
-/// get: the state the pilot search finds for them from the start of the
-/// key stream (seed 12913932095322966823, pilots 0, 451, 0), which the
-/// seed-only search now precedes. Kept so that the pilot path is read on
-/// every target too.
-pub static KNOWN_PILOTED: FastSet<&str> = FastSet {
-    map: FastMap {
-        seed: 12913932095322966823,
-        pilots: &[0, 451, 0],
-        entries: &[
-            ("f", ()),
-            ("b", ()),
-            ("c", ()),
-            ("g", ()),
-            ("a", ()),
-            ("hello", ()),
-            ("e", ()),
-            ("zil", ()),
-            ("d", ()),
-        ],
-    },
-};
