@@ -71,6 +71,15 @@ fn the_known_table_hashed_finds_what_the_scan_finds() {
     }
 }
 
+/// Entries made at run time, `'static` as a table needs them: kept in a
+/// static, so that they stay reachable (and miri sees no leak).
+fn keep(entries: Vec<(u64, ())>) -> &'static [(u64, ())] {
+    static KEPT: std::sync::Mutex<Vec<&'static [(u64, ())]>> = std::sync::Mutex::new(Vec::new());
+    let entries: &'static [(u64, ())] = Box::leak(entries.into_boxed_slice());
+    KEPT.lock().unwrap().push(entries);
+    entries
+}
+
 /// A seed-only table is answered by its direct slot, `((h >> 32) * n) >> 32`
 /// of the fast hash `h`: its entries put in the slots that formula gives
 /// under some seed are found, and moved one slot on, every lookup misses.
@@ -95,7 +104,7 @@ fn a_seed_only_table_is_answered_by_the_direct_slot() {
         for k in keys {
             slots[direct(k, seed, n)] = (*k, ());
         }
-        let entries: &'static [(u64, ())] = Box::leak(slots.into_boxed_slice());
+        let entries = keep(slots);
         let table = zil::FastSet {
             map: zil::FastMap {
                 seed,
@@ -116,7 +125,7 @@ fn a_seed_only_table_is_answered_by_the_direct_slot() {
                 map: zil::FastMap {
                     seed,
                     pilots: &[],
-                    entries: Box::leak(moved.into_boxed_slice()),
+                    entries: keep(moved),
                 },
             };
             for k in keys {
