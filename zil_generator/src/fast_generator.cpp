@@ -177,10 +177,12 @@ std::optional<FastHashState> try_seed_only(const HashInputs& inputs) {
 }  // namespace
 
 // n entries fall on distinct direct slots under a seed with chance n! / n^n,
-// so a search tries n^n / n! seeds on average: 18 613 for 12 keys (about
-// 0.6 ms at the 30 ns a seed measured), and 2^18 seeds miss with chance
-// e^-14 there. The bound keeps the worst 12-key search near 8 ms before the
-// pilot search takes over.
+// so a search tries n^n / n! seeds on average: 18 613 for 12 keys, and 2^18
+// seeds miss with chance e^-14 there. Measured over 200 random lists of 12
+// short texts on a loaded machine (load average 14): 19 338 seeds and
+// 0.86 ms a search on average, 44 ns a seed, the slowest 4.8 ms; so the
+// bound costs at most about 12 ms at that rate before the pilot search
+// takes over.
 std::size_t max_seed_only_seeds(std::size_t n) {
   return n >= 1 && n <= kFastSeedOnlyMax ? std::size_t{1} << 18 : 0;
 }

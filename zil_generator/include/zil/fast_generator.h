@@ -31,10 +31,11 @@
 // one multiply-shift and one comparison: at 4 to 16 keys the fastest hash
 // path measured for every key kind (zil_codegen's fast_small bench, the
 // `seeded` column), at the cost of n^n / n! seeds on average (18 613 at 12
-// keys; 881 658 at 16 would take tens of ms, hence the bound of 12). When
-// no seed within the bound works, the pilot search below runs from the
-// start of the stream, as if the seed-only search had not been tried.
-// Identical inputs are reported before the seed-only search.
+// keys; 881 658 at 16, about 40 ms at the 44 ns a seed measured, hence
+// the bound of 12). When no seed within the bound works, the pilot search
+// below runs from the start of the stream, as if the seed-only search had
+// not been tried. Identical inputs are reported before the seed-only
+// search.
 //
 // Search. For each seed in turn: every entry is hashed; the buckets are
 // placed largest first (equal sizes by ascending bucket number), each taking
