@@ -32,7 +32,10 @@ std::uint64_t fast_hash_of(const Key& key, std::uint64_t seed) {
 
 void check_invariant(const std::vector<Key>& keys, const zil::FastHashState& state) {
   const auto n = static_cast<std::uint32_t>(keys.size());
-  require(state.pilots.size() == zil::fast_bucket_count(n), "pilots: not one per bucket");
+  const bool seed_only = n > 0 && state.pilots.empty();
+  require(seed_only || state.pilots.size() == zil::fast_bucket_count(n),
+          "pilots: not one per bucket");
+  require(!seed_only || n <= zil::kFastSeedOnlyMax, "seed-only above its bound");
   require(state.map.size() == n, "map does not hold one index per slot");
   std::vector<bool> seen(n, false);
   for (std::size_t index : state.map) {
@@ -43,7 +46,9 @@ void check_invariant(const std::vector<Key>& keys, const zil::FastHashState& sta
   const auto b = static_cast<std::uint32_t>(state.pilots.size());
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint64_t h = fast_hash_of(keys[i], state.seed);
-    const std::uint32_t slot = zil::fast_slot(h, state.pilots[zil::fast_bucket(h, b)], n);
+    const std::uint32_t slot = seed_only
+                                   ? zil::fast_direct_slot(h, n)
+                                   : zil::fast_slot(h, state.pilots[zil::fast_bucket(h, b)], n);
     require(slot < n && state.map[slot] == i, "an entry's slot does not map back to it");
   }
 }
@@ -94,7 +99,30 @@ std::optional<zil::FastHashState> literal_attempt(const std::vector<Key>& keys,
   return state;
 }
 
+// The seed-only search as defined: the first of max_seed_only_seeds(n) seeds
+// under which the direct slots of the keys are all distinct.
+std::optional<zil::FastHashState> literal_seed_only(const std::vector<Key>& keys) {
+  const auto n = static_cast<std::uint32_t>(keys.size());
+  zil::KeyStream seeds;
+  for (std::size_t attempt = 0; attempt < zil::max_seed_only_seeds(n); ++attempt) {
+    zil::FastHashState state;
+    state.seed = seeds.next();
+    state.map.assign(n, 0);
+    std::vector<bool> taken(n, false);
+    bool distinct = true;
+    for (std::uint32_t i = 0; i < n && distinct; ++i) {
+      const std::uint32_t slot = zil::fast_direct_slot(fast_hash_of(keys[i], state.seed), n);
+      distinct = !taken[slot];
+      taken[slot] = true;
+      state.map[slot] = i;
+    }
+    if (distinct) return state;
+  }
+  return std::nullopt;
+}
+
 std::optional<zil::FastHashState> literal_search(const std::vector<Key>& keys) {
+  if (std::optional<zil::FastHashState> state = literal_seed_only(keys)) return state;
   zil::KeyStream seeds;
   for (std::size_t attempt = 0; attempt < zil::max_fast_attempts(keys.size()); ++attempt) {
     if (std::optional<zil::FastHashState> state = literal_attempt(keys, seeds.next())) {

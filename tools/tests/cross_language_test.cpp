@@ -91,9 +91,10 @@ TEST(CrossLanguage, HeadersCarryTheHashStateOfTheRustTexts) {
     const bool map = kind == "map" || kind == "ordered_map";
     const State rust = zil::text_reader::read_rust(read_file(path));
     ASSERT_FALSE(rust.keys.empty());
-    // A contract text has displacements and no pilots, a fast one pilots only.
+    // A contract text has displacements and no pilots, a fast one pilots only
+    // (none at all when seed-only: up to kFastSeedOnlyMax keys).
     ASSERT_EQ(rust.disps.empty(), fast);
-    ASSERT_EQ(rust.pilots.empty(), !fast);
+    ASSERT_EQ(rust.pilots.empty(), !fast || rust.keys.size() <= zil::kFastSeedOnlyMax);
     ASSERT_EQ(rust.idxs.empty(), kind.rfind("ordered", 0) != 0);
     const std::string header =
         expand(std::string(fast ? "--data --fast" : "--data") + " --cpp fixtures::table " +
@@ -275,7 +276,7 @@ TEST(CrossLanguage, BuiltTablesCarryTheStateOfTheHeaders) {
           expand(std::string(fast ? "--data --fast" : "--data") + " --cpp fixtures::table " +
                  (map ? "--value-type int " : "") + kind + " \"" + data.string() + "\""));
       ASSERT_EQ(header.keys.size(), parsed->keys.size());
-      ASSERT_EQ(header.pilots.empty(), !fast);
+      ASSERT_EQ(header.pilots.empty(), !fast || header.keys.size() <= zil::kFastSeedOnlyMax);
       expect_same(fast ? built_state(kind, *parsed, zil::fast) : built_state(kind, *parsed),
                   header);
     }

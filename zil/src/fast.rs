@@ -24,14 +24,29 @@
 //! `zil/fast_generator.h`, which explains the choices) finds the seed and
 //! the pilots; `zil/fast_table.h` answers the same way in C++.
 //!
+//! A seed-only table (no pilots, `n > 0`: the generator gives one for up to
+//! 12 keys when some seed of its stream makes the direct reduction a
+//! permutation) takes its slot straight from the hash:
+//!
+//! ```text
+//! slot   = ((h >> 32) * n) >> 32                          exact
+//! ```
+//!
 //! A small table (up to 12 keys of one word, 6 of two words, 10 texts or
 //! byte strings; see keys.rs) is answered without the hash, by comparing
 //! the probe with every key at once and no early exit: for fixed-width
 //! keys a mask of the equal keys, for text the keys of the probe's length,
 //! whose bytes alone are then compared. Random probes keep the branch
 //! predictor from learning a loop that stops at the first equal key; at
-//! these sizes the whole comparison takes less than the hash. The answer is
-//! the hash's for every table that the generator made.
+//! these sizes the whole comparison takes less than the hash. A seed-only
+//! table scans only up to 7 fixed-width keys, and texts and byte strings up
+//! to their 10: from 4 keys the direct slot of `u64` and `[u8; 16]` keys
+//! answered hits and misses in about half the scan's time, but up to 6 keys
+//! it lost 1–2.6 ns on the mixed stream to the scan's branch-free answer,
+//! and from 8 keys it was ahead on all three streams; for text (long keys
+//! above all) the scan stayed ahead up to 10 keys (`cargo bench -p
+//! zil_codegen --bench fast_small`, the `seeded` column). The answer is the hash's for
+//! every table that the generator made.
 
 use core::fmt;
 use core::ops::Index;
@@ -45,11 +60,17 @@ use crate::{Map, OrderedMap, ZilBorrow, ZilHash};
 const PILOT_MUL: u64 = 0x9E37_79B9_7F4A_7C15;
 const SLOT_MUL: u64 = 0x94D0_49BB_1331_11EB;
 
-/// The slot of fast hash word `h` in a table of `n` slots with `pilots`,
-/// or `None` when the table has no pilots. A table larger than the
-/// generator makes (2^32 - 1 entries) gives slots that miss, not panics.
+/// The slot of fast hash word `h` in a table of `n` slots with `pilots`:
+/// the direct slot `((h >> 32) * n) >> 32` when there are no pilots (a
+/// seed-only table), `None` when there are no slots either. A table larger
+/// than the generator makes (2^32 - 1 entries) gives slots that miss, not
+/// panics.
 #[inline(always)]
 fn slot_of(h: u64, pilots: &[u32], n: usize) -> Option<usize> {
+    if pilots.is_empty() {
+        let slot = (h >> 32).wrapping_mul(n as u64) >> 32;
+        return (n != 0).then_some(slot as usize);
+    }
     let buckets = pilots.len() as u64;
     let pilot = *pilots.get(((h >> 32).wrapping_mul(buckets) >> 32) as usize)?;
     let x = (h ^ u64::from(pilot >> 6).wrapping_mul(PILOT_MUL)).wrapping_mul(SLOT_MUL);
@@ -156,13 +177,25 @@ where
     None
 }
 
+/// The largest seed-only table (no pilots) that a key type whose first
+/// test is exact (fixed-width keys) still scans; from this size on the
+/// direct slot was faster on every stream (see the module docs).
+const SEEDED_EXACT_SCAN_MAX: usize = 7;
+
 /// Whether a table of `n` entries with `buckets` pilots is answered by
-/// [`scan_small`]: a table the generator made (one pilot per four keys)
-/// whose key type scans tables of its size. On a `static` table both
-/// lengths are constants, so only one path is compiled.
+/// [`scan_small`]: a table the generator made whose key type scans tables
+/// of its size and layout. With one pilot per four keys, up to the key
+/// type's `ZIL_FAST_SCAN_MAX`; seed-only (no pilots), up to that for text
+/// and byte strings and up to [`SEEDED_EXACT_SCAN_MAX`] for fixed-width
+/// keys, whose direct slot beat the scan from eight keys. On a `static`
+/// table both lengths are constants, so only one path is compiled.
 #[inline(always)]
 fn scans<K: ZilBorrow<Q>, Q: ?Sized>(n: usize, buckets: usize) -> bool {
-    n != 0 && n <= K::ZIL_FAST_SCAN_MAX.min(64) && buckets == (n + 3) / 4
+    let max = K::ZIL_FAST_SCAN_MAX.min(64);
+    n != 0
+        && n <= max
+        && (buckets == (n + 3) / 4
+            || (buckets == 0 && (!K::ZIL_EQ_FIRST_EXACT || n <= SEEDED_EXACT_SCAN_MAX)))
 }
 
 impl<K: 'static, V: 'static> FastMap<K, V> {
@@ -387,6 +420,12 @@ mod tests {
         );
         assert_eq!(slot_of(0, &[1, 0, 0], 3), next(slot_of(0, &[0; 3], 3), 3));
         assert_eq!(slot_of(0, &[], 0), None);
+        // Seed-only: the high word times n, its top 32 bits.
+        assert_eq!(slot_of(u64::MAX, &[], 12), Some(11));
+        assert_eq!(slot_of(0xFFFF_FFFF, &[], 12), Some(0));
+        assert_eq!(slot_of(0x8000_0000_0000_0000, &[], 12), Some(6));
+        assert_eq!(slot_of(0x5555_5555_0000_0000, &[], 3), Some(0));
+        assert_eq!(slot_of(0x5555_5556_0000_0000, &[], 3), Some(1));
         for h in [
             0u64,
             1,

@@ -61,7 +61,7 @@ fn fast_tables_serialize_as_the_contract_types_do() {
     );
     assert_eq!(
         serde_json::to_string(&KNOWN).unwrap(),
-        r#"["f","b","c","g","a","hello","e","zil","d"]"#
+        r#"["e","g","f","hello","d","b","zil","a","c"]"#
     );
     // The same entries as a contract map: the same value.
     let contract: OrderedMap<&str, u8> = zil_ordered_map! {

@@ -3,14 +3,18 @@
 //! path and its threshold:
 //!
 //! - `hashed`: the fast tables' lookup before the small-table path (hash,
-//!   one pilot, the slot, then the key compared lengths first);
+//!   one pilot, the slot, then the key compared lengths first; the
+//!   generator's tables of up to 12 keys are seed-only now, and for them
+//!   `hashed` takes the direct slot, as `seeded` does);
 //! - `scan`: every key compared in turn, the first equal one returned (a
 //!   branch on every key);
 //! - `masked`: every key compared with no early exit, the answer selected
 //!   from the comparisons (text: the lengths of every key first, bytes only
 //!   for the keys of the probe's length);
 //! - `seeded`: a table whose seed alone places every key,
-//!   slot = ((h >> 32) * n) >> 32, no pilot read (up to 16 keys);
+//!   slot = ((h >> 32) * n) >> 32, no pilot read (up to 16 keys; its own
+//!   SplitMix64 seed, where the generator's seed-only tables of up to 12
+//!   keys take the key stream's);
 //! - `hashed-eq`: `hashed` with the fixed-width keys' compare written
 //!   without branches;
 //! - `zil`: `zil::fast::FastMap::get` as it is now.
@@ -225,6 +229,10 @@ impl Kind for Bytes16 {
 /// small-table path.
 #[inline(always)]
 fn hashed_slot(h: u64, pilots: &[u32], n: usize) -> Option<usize> {
+    if pilots.is_empty() {
+        // A seed-only table (the generator's up to 12 keys): the direct slot.
+        return (n != 0).then_some(((h >> 32).wrapping_mul(n as u64) >> 32) as usize);
+    }
     let buckets = pilots.len() as u64;
     let pilot = *pilots.get(((h >> 32).wrapping_mul(buckets) >> 32) as usize)?;
     let x = (h ^ u64::from(pilot >> 6).wrapping_mul(PILOT_MUL)).wrapping_mul(SLOT_MUL);

@@ -206,8 +206,9 @@ macro_rules! builder {
             #[doc = concat!("table.", $add, ";")]
             /// let text = table.fast().build().unwrap().to_string();
             #[doc = concat!("assert!(text.starts_with(\"zil::Fast", stringify!($shape), " {\\n\"));")]
-            /// assert!(text.contains("seed: 12913932095322966823u64,\n"));
-            /// assert!(text.contains("pilots: &[\n"));
+            /// assert!(text.contains("u64,\n"));
+            /// // Up to 12 keys, the seed alone places them: no pilots.
+            /// assert!(text.contains("pilots: &[],\n"));
             /// ```
             pub fn fast(&mut self) -> &mut Self {
                 self.fast = true;

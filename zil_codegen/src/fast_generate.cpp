@@ -19,8 +19,8 @@ constexpr std::uint32_t kUnsolved = 2;
 constexpr std::uint32_t kFailed = 3;
 
 std::uint32_t run(const std::uint8_t* bytes, std::size_t bytes_size, const std::size_t* ends,
-                  std::size_t n, std::uint64_t* seed, std::uint32_t* pilots, std::size_t* map,
-                  std::size_t* pair) {
+                  std::size_t n, std::uint64_t* seed, std::uint32_t* pilots,
+                  std::size_t* pilot_count, std::size_t* map, std::size_t* pair) {
   zil::HashInputs inputs;
   std::size_t previous = 0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -37,8 +37,13 @@ std::uint32_t run(const std::uint8_t* bytes, std::size_t bytes_size, const std::
     return kIdenticalInput;
   }
   const zil::FastHashState& state = *result.state;
-  if (state.pilots.size() != zil::fast_bucket_count(n) || state.map.size() != n) return kFailed;
+  // A seed-only state has no pilots; any other has fast_bucket_count(n).
+  const bool seed_only = n > 0 && state.pilots.empty();
+  if ((!seed_only && state.pilots.size() != zil::fast_bucket_count(n)) || state.map.size() != n) {
+    return kFailed;
+  }
   *seed = state.seed;
+  *pilot_count = state.pilots.size();
   for (std::size_t b = 0; b < state.pilots.size(); ++b) pilots[b] = state.pilots[b];
   for (std::size_t s = 0; s < n; ++s) map[s] = state.map[s];
   return kSolved;
@@ -46,23 +51,24 @@ std::uint32_t run(const std::uint8_t* bytes, std::size_t bytes_size, const std::
 
 }  // namespace fast_entry
 
-// The number of pilots of n entries; the caller sizes its buffer with it.
+// The most pilots n entries have; the caller sizes its buffer with it.
 extern "C" std::size_t zil_codegen_fast_bucket_count(std::size_t n) {
   return zil::fast_bucket_count(n);
 }
 
 // Entry i's hash input is bytes[ends[i-1], ends[i]) (ends[-1] taken as 0).
-// On kSolved: `seed`, `pilots` (zil_codegen_fast_bucket_count(n) words) and
-// `map` (n slots) hold the fast hash state. On kIdenticalInput: `pair` holds
+// On kSolved: `seed`, `pilots` (`pilot_count` words: none for a seed-only
+// state, zil_codegen_fast_bucket_count(n) otherwise) and `map` (n slots)
+// hold the fast hash state. On kIdenticalInput: `pair` holds
 // the earliest pair, by the later position, of entries with equal input.
 extern "C" std::uint32_t zil_codegen_fast_generate(const std::uint8_t* bytes,
                                                    std::size_t bytes_size, const std::size_t* ends,
                                                    std::size_t n, std::uint64_t* seed,
-                                                   std::uint32_t* pilots, std::size_t* map,
-                                                   std::size_t* pair) {
+                                                   std::uint32_t* pilots, std::size_t* pilot_count,
+                                                   std::size_t* map, std::size_t* pair) {
   // Nothing may unwind into the Rust caller: every exception becomes kFailed.
   try {
-    return fast_entry::run(bytes, bytes_size, ends, n, seed, pilots, map, pair);
+    return fast_entry::run(bytes, bytes_size, ends, n, seed, pilots, pilot_count, map, pair);
   } catch (...) {
     return fast_entry::kFailed;
   }

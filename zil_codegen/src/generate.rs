@@ -37,11 +37,13 @@ pub(crate) struct HashState {
 
 /// The fast generator's result (zil/fast_generator.h): every entry `i`
 /// with fast hash `h` under `seed` sits in the slot that `h` and its
-/// bucket's pilot give, and `map[slot] == i`.
+/// bucket's pilot give (with no pilots, a seed-only state: the direct slot
+/// `((h >> 32) * n) >> 32`), and `map[slot] == i`.
 #[derive(Debug, PartialEq, Eq)]
 pub(crate) struct FastHashState {
     pub(crate) seed: u64,
-    /// One pilot per bucket, `ceil(n / 4)` of them, by bucket number.
+    /// One pilot per bucket, `ceil(n / 4)` of them, by bucket number; none
+    /// in a seed-only state.
     pub(crate) pilots: Vec<u32>,
     /// Slot to entry position; a permutation of `0..n`.
     pub(crate) map: Vec<usize>,
@@ -95,6 +97,7 @@ extern "C" {
         n: usize,
         seed: *mut u64,
         pilots: *mut u32,
+        pilot_count: *mut usize,
         map: *mut usize,
         pair: *mut usize,
     ) -> u32;
@@ -155,10 +158,11 @@ pub(crate) fn generate_fast(inputs: &HashInputs) -> Outcome<FastHashState> {
     // SAFETY: a pure function of its argument.
     let buckets = unsafe { zil_codegen_fast_bucket_count(n) };
     let mut pilots = vec![0u32; buckets];
+    let mut pilot_count = 0usize;
     let mut map = vec![0usize; n];
     let mut pair = [0usize; 2];
     // SAFETY: as in `generate`: `pilots` holds zil_codegen_fast_bucket_count(n)
-    // u32 words and `map` n usizes, the sizes the C++ writes on success (it
+    // u32 words and `map` n usizes, the most the C++ writes on success (it
     // checks the state against them first), `pair` two; the C++ checks the
     // ends, keeps no pointer after returning and lets no exception out.
     let status = unsafe {
@@ -169,10 +173,13 @@ pub(crate) fn generate_fast(inputs: &HashInputs) -> Outcome<FastHashState> {
             n,
             &mut seed,
             pilots.as_mut_ptr(),
+            &mut pilot_count,
             map.as_mut_ptr(),
             pair.as_mut_ptr(),
         )
     };
+    // None for a seed-only state, all of them otherwise.
+    pilots.truncate(pilot_count);
     let state = FastHashState { seed, pilots, map };
     outcome(status, pair, state, "fast generator")
 }
@@ -251,10 +258,11 @@ mod tests {
     #[test]
     fn known_fast_searches() {
         let keys: [&[u8]; 9] = [b"a", b"b", b"c", b"d", b"e", b"f", b"g", b"hello", b"zil"];
+        // Seed-only: no pilots.
         let expected = FastHashState {
-            seed: 12913932095322966823,
-            pilots: vec![0, 451, 0],
-            map: vec![5, 1, 2, 6, 0, 7, 4, 8, 3],
+            seed: 1937371814602216758,
+            pilots: vec![],
+            map: vec![4, 6, 5, 7, 3, 1, 8, 0, 2],
         };
         assert_eq!(generate_fast(&inputs(&keys)), Outcome::Solved(expected));
         let empty = FastHashState {

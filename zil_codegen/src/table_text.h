@@ -299,7 +299,9 @@ inline bool fits(const HashState& state, std::size_t n) {
   return is_slot_map(state.map, n) && state.disps.size() == bucket_count(n);
 }
 inline bool fits(const FastHashState& state, std::size_t n) {
-  return is_slot_map(state.map, n) && state.pilots.size() == fast_bucket_count(n);
+  // A seed-only state (n > 0) has no pilots.
+  const bool seed_only = n > 0 && state.pilots.empty();
+  return is_slot_map(state.map, n) && (seed_only || state.pilots.size() == fast_bucket_count(n));
 }
 
 // The part of the type names that tells the kind of table: zil::Map or
@@ -664,7 +666,13 @@ inline void write_cpp_state_array(TextSink& out, const HashState& state) {
   out.push("};\n\n");
 }
 
+// A seed-only state has no array (C++ has no empty ones): the table is
+// built from a null pointer and a pilot count of 0.
+inline bool has_cpp_state_array(const HashState&) { return true; }
+inline bool has_cpp_state_array(const FastHashState& state) { return !state.pilots.empty(); }
+
 inline void write_cpp_state_array(TextSink& out, const FastHashState& state) {
+  if (state.pilots.empty()) return;
   out.push("inline constexpr std::uint32_t pilots[] = {");
   write_cpp_rows(out, state.pilots.size(), kPilotsPerLine,
                  [&](std::size_t b) { out.number(state.pilots[b], "u"); });
@@ -744,6 +752,10 @@ void write_cpp_header(TextSink& out, Shape shape, const Entries& table, const St
   out.number(hash_seed(state), "u");
   if (n == 0) {
     out.push(ordered ? ", nullptr, 0, nullptr, nullptr, 0);\n" : ", nullptr, 0, nullptr, 0);\n");
+  } else if (!has_cpp_state_array(state)) {
+    out.push(", nullptr, 0, ");
+    if (ordered) out.push(arrays + "::idxs, ");
+    out.push(arrays + "::items, " + std::to_string(n) + ");\n");
   } else {
     out.push(", " + arrays + "::" + std::string(cpp_state_array(state)) + ", ");
     if (ordered) out.push(arrays + "::idxs, ");

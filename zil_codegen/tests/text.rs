@@ -71,8 +71,9 @@ fn empty_fast_structures() {
 }
 
 // The fast generator's known state for these nine keys (the C++ test
-// FastGenerator.KnownState): pilots 0, 451, 0 and slots 5, 1, 2, 6, 0, 7,
-// 4, 8, 3 (slot to input position), in both fast layouts.
+// FastGenerator.KnownState): seed-only (no pilots), seed
+// 1937371814602216758 and slots 4, 6, 5, 7, 3, 1, 8, 0, 2 (slot to input
+// position), in both fast layouts.
 #[test]
 fn nine_fast_entries() {
     let keys = ["a", "b", "c", "d", "e", "f", "g", "hello", "zil"];
@@ -85,20 +86,18 @@ fn nine_fast_entries() {
     assert_eq!(
         map.fast().build().unwrap().to_string(),
         "zil::FastMap {
-    seed: 12913932095322966823u64,
-    pilots: &[
-        0u32, 451u32, 0u32
-    ],
+    seed: 1937371814602216758u64,
+    pilots: &[],
     entries: &[
-        (\"f\", 5),
-        (\"b\", 1),
-        (\"c\", 2),
-        (\"g\", 6),
-        (\"a\", 0),
-        (\"hello\", 7),
         (\"e\", 4),
+        (\"g\", 6),
+        (\"f\", 5),
+        (\"hello\", 7),
+        (\"d\", 3),
+        (\"b\", 1),
         (\"zil\", 8),
-        (\"d\", 3)
+        (\"a\", 0),
+        (\"c\", 2)
     ],
 }"
     );
@@ -106,13 +105,11 @@ fn nine_fast_entries() {
         ordered.fast().build().unwrap().to_string(),
         "zil::FastOrderedSet {
     map: zil::FastOrderedMap {
-        seed: 12913932095322966823u64,
-        pilots: &[
-            0u32, 451u32, 0u32
-        ],
+        seed: 1937371814602216758u64,
+        pilots: &[],
         idxs: &[
-            5usize, 1usize, 2usize, 6usize, 0usize, 7usize, 4usize, 8usize,
-            3usize
+            4usize, 6usize, 5usize, 7usize, 3usize, 1usize, 8usize, 0usize,
+            2usize
         ],
         entries: &[
             (\"a\", ()),

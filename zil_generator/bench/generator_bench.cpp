@@ -9,7 +9,8 @@
 //   LiteralSearch/N   the same search with the literal placement that tries
 //                     every pair one by one (its attempts hash the keys too);
 //   FastGenerate/N    the fast tables' search, generate_fast_hash over the
-//                     same keys (zil/fast_generator.h).
+//                     same keys (zil/fast_generator.h), also for every N of
+//                     1 to 12 (the seed-only search's sizes).
 // The ratios GenerateHash / HashFloor and LiteralSearch / GenerateHash are the
 // generator's figures of merit. The whole macro pipeline over the same keys
 // is timed beside the engine, in zil_macros/bench/expand_bench.cpp.
@@ -102,8 +103,9 @@ BENCHMARK(LiteralSearch)
     ->Arg(1000000)
     ->Unit(benchmark::kMicrosecond);
 
+// 1 to 12 keys: the seed-only tables' sizes.
 BENCHMARK(FastGenerate)
-    ->Arg(10)
+    ->DenseRange(1, 12)
     ->Arg(1000)
     ->Arg(100000)
     ->Arg(1000000)

@@ -145,7 +145,47 @@ void hash_all(const HashInputs& inputs, std::uint64_t seed, std::vector<std::uin
   }
 }
 
+// The seed-only search: the first seed of the stream, among at most
+// max_seed_only_seeds(n), under which the direct slots of the n entries are
+// all distinct. A seed stops at its first repeated slot; with the n slots
+// taken as bits (n <= 64), each entry costs one hash and one bit test.
+std::optional<FastHashState> try_seed_only(const HashInputs& inputs) {
+  const auto n = static_cast<std::uint32_t>(inputs.size());
+  std::vector<std::uint32_t> slots(n);
+  KeyStream seeds;
+  for (std::size_t attempt = 0; attempt < max_seed_only_seeds(n); ++attempt) {
+    const std::uint64_t seed = seeds.next();
+    std::uint64_t taken = 0;
+    std::uint32_t i = 0;
+    for (; i < n; ++i) {
+      const ByteSpan input = inputs.input(i);
+      slots[i] = fast_direct_slot(fast_hash_bytes(input.data, input.size, seed), n);
+      const std::uint64_t bit = std::uint64_t{1} << slots[i];
+      if ((taken & bit) != 0) break;
+      taken |= bit;
+    }
+    if (i < n) continue;
+    FastHashState state;
+    state.seed = seed;
+    state.map.assign(n, 0);
+    for (std::uint32_t e = 0; e < n; ++e) state.map[slots[e]] = e;
+    return state;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+// n entries fall on distinct direct slots under a seed with chance n! / n^n,
+// so a search tries n^n / n! seeds on average: 18 613 for 12 keys, and 2^18
+// seeds miss with chance e^-14 there. Measured over 200 random lists of 12
+// short texts on a loaded machine (load average 14): 19 338 seeds and
+// 0.86 ms a search on average, 44 ns a seed, the slowest 4.8 ms; so the
+// bound costs at most about 12 ms at that rate before the pilot search
+// takes over.
+std::size_t max_seed_only_seeds(std::size_t n) {
+  return n >= 1 && n <= kFastSeedOnlyMax ? std::size_t{1} << 18 : 0;
+}
 
 // The last buckets, of one key each, meet a nearly full table: with f free
 // slots a pilot fits with chance about f / n, so the last one needs about n
@@ -167,6 +207,18 @@ FastGenerateResult generate_fast_hash_from_inputs(const HashInputs& inputs) {
   result.error = GenerateError{GenerateFailure::AttemptsExhausted, 0, 0};
   const std::size_t n = inputs.size();
   if (n > internal::kMaxEntries) return result;
+  if (max_seed_only_seeds(n) != 0) {
+    // A seed-only search can never succeed over identical inputs; the
+    // check (a sort of at most kFastSeedOnlyMax inputs) reports them first,
+    // as the pilot search would.
+    if (std::optional<GenerateError> identical = internal::find_identical_inputs(inputs)) {
+      result.error = *identical;
+      return result;
+    }
+    result.state = try_seed_only(inputs);
+    if (result.state) return result;
+  }
+  // The pilot search, from the start of the key stream.
   KeyStream seeds;
   std::vector<std::uint64_t> hashes;
   for (std::size_t attempt = 0; attempt < max_fast_attempts(n); ++attempt) {

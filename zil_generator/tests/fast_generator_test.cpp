@@ -25,13 +25,17 @@ using testing_support::EntryMaker;
 void expect_valid_fast_state(const HashInputs& inputs, const FastHashState& state) {
   const std::size_t n = inputs.size();
   ASSERT_EQ(state.map.size(), n);
-  ASSERT_EQ(state.pilots.size(), fast_bucket_count(n));
+  // Seed-only exactly for 1 ..= kFastSeedOnlyMax keys (for the lists here,
+  // whose seed-only search never reaches its bound).
+  const bool seed_only = n >= 1 && n <= kFastSeedOnlyMax;
+  ASSERT_EQ(state.pilots.size(), seed_only ? 0 : fast_bucket_count(n));
   const auto b = static_cast<std::uint32_t>(state.pilots.size());
   for (std::size_t i = 0; i < n; ++i) {
     const ByteSpan input = inputs.input(i);
     const std::uint64_t h = fast_hash_bytes(input.data, input.size, state.seed);
-    const std::uint32_t slot =
-        fast_slot(h, state.pilots[fast_bucket(h, b)], static_cast<std::uint32_t>(n));
+    const auto slots = static_cast<std::uint32_t>(n);
+    const std::uint32_t slot = seed_only ? fast_direct_slot(h, slots)
+                                         : fast_slot(h, state.pilots[fast_bucket(h, b)], slots);
     ASSERT_EQ(state.map[slot], i) << "entry " << i;
   }
 }
@@ -48,12 +52,36 @@ TEST(FastGenerator, EveryEntryOfEveryKindGetsItsOwnSlot) {
   }
 }
 
-// The search as defined, pilot after pilot: buckets by fast_bucket, largest
+// The search as defined: seed-only first (up to kFastSeedOnlyMax keys), then
+// pilot after pilot: buckets by fast_bucket, largest
 // first (equal sizes by ascending number), each taking the smallest pilot
 // (whose low six bits are below n) under which its members land on free,
 // distinct slots by fast_slot; seeds
 // from the key stream until one attempt succeeds.
+// The seed-only search as defined: the first of max_seed_only_seeds(n)
+// seeds under which the direct slots fast_direct_slot(h, n) are distinct.
+std::optional<FastHashState> literal_seed_only_search(const HashInputs& inputs) {
+  const auto n = static_cast<std::uint32_t>(inputs.size());
+  KeyStream seeds;
+  for (std::size_t attempt = 0; attempt < max_seed_only_seeds(n); ++attempt) {
+    FastHashState state;
+    state.seed = seeds.next();
+    std::set<std::uint32_t> used;
+    state.map.assign(n, 0);
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const ByteSpan input = inputs.input(i);
+      const std::uint32_t slot =
+          fast_direct_slot(fast_hash_bytes(input.data, input.size, state.seed), n);
+      used.insert(slot);
+      state.map[slot] = i;
+    }
+    if (used.size() == n) return state;
+  }
+  return std::nullopt;
+}
+
 std::optional<FastHashState> literal_fast_search(const HashInputs& inputs) {
+  if (std::optional<FastHashState> state = literal_seed_only_search(inputs)) return state;
   const auto n = static_cast<std::uint32_t>(inputs.size());
   const auto b = static_cast<std::uint32_t>(fast_bucket_count(n));
   KeyStream seeds;
@@ -110,7 +138,7 @@ std::optional<FastHashState> literal_fast_search(const HashInputs& inputs) {
 TEST(FastGenerator, MatchesThePilotByPilotSearch) {
   EntryMaker maker(5);
   for (const char* kind : {"text", "bytes", "u32", "mixed"}) {
-    for (std::size_t n : {1, 2, 3, 5, 8, 13, 40, 63, 64, 65, 200, 3000}) {
+    for (std::size_t n : {1, 2, 3, 5, 8, 11, 12, 13, 40, 63, 64, 65, 200, 3000}) {
       for (int round = 0; round < (n < 100 ? 20 : 2); ++round) {
         const HashInputs inputs = maker.make(kind, n);
         const FastGenerateResult fast = generate_fast_hash_from_inputs(inputs);
@@ -142,9 +170,10 @@ TEST(FastGenerator, KnownState) {
   const std::vector<std::string> keys = {"a", "b", "c", "d", "e", "f", "g", "hello", "zil"};
   const FastGenerateResult result = generate_fast_hash(keys);
   ASSERT_TRUE(result.ok());
-  EXPECT_EQ(result.state->seed, 12913932095322966823ULL);
-  EXPECT_EQ(result.state->pilots, (std::vector<std::uint32_t>{0, 451, 0}));
-  EXPECT_EQ(result.state->map, (std::vector<std::size_t>{5, 1, 2, 6, 0, 7, 4, 8, 3}));
+  // Seed-only: the first seed of the stream whose direct slots part them.
+  EXPECT_EQ(result.state->seed, 1937371814602216758ULL);
+  EXPECT_EQ(result.state->pilots, (std::vector<std::uint32_t>{}));
+  EXPECT_EQ(result.state->map, (std::vector<std::size_t>{4, 6, 5, 7, 3, 1, 8, 0, 2}));
 }
 
 TEST(FastGenerator, IdenticalInputsAreReported) {
@@ -302,6 +331,55 @@ static_assert(!kSet.contains(""));
 static_assert(*kSet.hashed("hello") == "hello");
 static_assert(kSet.hashed("zil") == kSet.scan("zil"));
 static_assert(kSet.hashed("zi") == kSet.end());
+
+// The same keys seed-only, as KnownState pins them now, built as a header
+// of zil-expand --data --fast --cpp builds it: no pilot array, a null
+// pointer and a pilot count of 0.
+constexpr std::size_t kSeedOnlyMap[] = {4, 6, 5, 7, 3, 1, 8, 0, 2};
+constexpr std::uint64_t kSeedOnlySeed = 1937371814602216758ULL;
+constexpr Slots seed_only_keys() {
+  Slots s{};
+  for (std::size_t i = 0; i < 9; ++i) s.keys[i] = kKeys[kSeedOnlyMap[i]];
+  return s;
+}
+constexpr Slots kSeedOnlySlots = seed_only_keys();
+constexpr table::FastSet<std::string_view> kSeedOnly(kSeedOnlySeed, nullptr, 0, kSeedOnlySlots.keys,
+                                                     9);
+static_assert(kSeedOnly.contains("hello") && kSeedOnly.contains("a"));
+static_assert(!kSeedOnly.contains("zi"));
+static_assert(*kSeedOnly.hashed("zil") == "zil");
+static_assert(kSeedOnly.hashed("zi") == kSeedOnly.end());
+
+// A table without pilots (n > 0) is answered by the direct slot of the
+// probe's fast hash: every key is found in the slot fast_direct_slot gives;
+// and a table of integers large enough to take the hash (more than
+// kFastSeededExactScanMax keys), its entries moved one slot on, misses
+// every key that the scan would still find.
+TEST(FastTable, SeedOnlyTablesAreAnsweredByTheDirectSlot) {
+  for (std::string_view k : kKeys) {
+    const std::uint64_t h = table::FastKeyTraits<std::string_view>::hash(k, kSeedOnlySeed);
+    ASSERT_EQ(kSeedOnly.hashed(k) - kSeedOnly.begin(), fast_direct_slot(h, 9)) << k;
+    ASSERT_EQ(kSeedOnly.find(k), kSeedOnly.hashed(k)) << k;
+  }
+  for (std::size_t n : {1, 3, 7, 8, 9, 12}) {
+    std::vector<std::uint64_t> keys;
+    for (std::uint64_t i = 0; i < n; ++i) keys.push_back(i * 0x9E3779B9ULL + 7);
+    const FastGenerateResult result = generate_fast_hash(keys);
+    ASSERT_TRUE(result.ok() && result.state->pilots.empty()) << n;
+    std::vector<std::uint64_t> slots, moved;
+    for (std::size_t i : result.state->map) slots.push_back(keys[i]);
+    moved = slots;
+    std::rotate(moved.begin(), moved.begin() + 1, moved.end());
+    const table::FastSet<std::uint64_t> set(result.state->seed, nullptr, 0, slots.data(), n);
+    const table::FastSet<std::uint64_t> off(result.state->seed, nullptr, 0, moved.data(), n);
+    for (std::uint64_t k : keys) {
+      const std::uint64_t h = table::FastKeyTraits<std::uint64_t>::hash(k, result.state->seed);
+      ASSERT_EQ(set.find(k) - set.begin(), fast_direct_slot(h, static_cast<std::uint32_t>(n)));
+      ASSERT_EQ(off.contains(k), n == 1 || n <= kFastSeededExactScanMax) << n << " " << k;
+    }
+    ASSERT_FALSE(set.contains(1));
+  }
+}
 
 TEST(FastTable, EmptyAndMismatchedTablesFindNothing) {
   const table::FastSet<std::string_view> empty;

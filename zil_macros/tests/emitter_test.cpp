@@ -219,41 +219,43 @@ struct FastCase {
 };
 
 // The seed in place of the key, one u32 pilot per bucket of four in place
-// of the pairs; `idxs` and the entries as in the contract's structures.
+// of the pairs (none for the seed-only tables of 1 to 12 keys); `idxs` and
+// the entries as in the contract's structures.
 TEST(FastEmitter, WritesTheStructureTokenForToken) {
   const std::string seed = "seed: 12913932095322966823u64, ";
+  // The fourth seed of the key stream, the first whose direct slots part
+  // these two- and three-key lists.
+  const std::string fourth = "seed: 7485420634051515786u64, ";
   const FastCase cases[] = {
       {Grammar::Map, FastEmitter::Map, "",
        "zil::FastMap { " + seed + "pilots: &[], entries: &[], }"},
       {Grammar::Map, FastEmitter::OrderedMap, "",
        "zil::FastOrderedMap { " + seed + "pilots: &[], idxs: &[], entries: &[], }"},
       {Grammar::Map, FastEmitter::Map, "\"a\" => 1",
-       "zil::FastMap { " + seed + "pilots: &[0u32], entries: &[(\"a\", 1)], }"},
+       "zil::FastMap { " + seed + "pilots: &[], entries: &[(\"a\", 1)], }"},
       {Grammar::Map, FastEmitter::OrderedMap, "\"a\" => 1, \"b\" => 2",
-       "zil::FastOrderedMap { " + seed +
-           "pilots: &[0u32], idxs: &[1usize, 0usize], entries: &[(\"a\", 1), (\"b\", 2)], }"},
+       "zil::FastOrderedMap { " + fourth +
+           "pilots: &[], idxs: &[0usize, 1usize], entries: &[(\"a\", 1), (\"b\", 2)], }"},
       {Grammar::Map, FastEmitter::Map, "\"one\" => 1, \"two\" => 2, \"three\" => 3",
-       "zil::FastMap { " + seed +
-           "pilots: &[0u32], entries: &[(\"two\", 2), (\"three\", 3), (\"one\", 1)], }"},
-      // The state that FastGenerator.KnownState pins: three buckets, one
-      // pilot that is not 0, slot order unlike the input order.
+       "zil::FastMap { " + fourth +
+           "pilots: &[], entries: &[(\"one\", 1), (\"three\", 3), (\"two\", 2)], }"},
+      // The state that FastGenerator.KnownState pins: seed-only, slot order
+      // unlike the input order.
       {Grammar::Set, FastEmitter::Map,
        "\"a\", \"b\", \"c\", \"d\", \"e\", \"f\", \"g\", \"hello\", \"zil\"",
-       "zil::FastMap { " + seed +
-           "pilots: &[0u32, 451u32, 0u32], entries: &[(\"f\", ()), (\"b\", ()), (\"c\", ()), "
-           "(\"g\", ()), (\"a\", ()), (\"hello\", ()), (\"e\", ()), (\"zil\", ()), "
-           "(\"d\", ())], }"},
+       "zil::FastMap { seed: 1937371814602216758u64, pilots: &[], entries: &[(\"e\", ()), "
+       "(\"g\", ()), (\"f\", ()), (\"hello\", ()), (\"d\", ()), (\"b\", ()), (\"zil\", ()), "
+       "(\"a\", ()), (\"c\", ())], }"},
       {Grammar::Set, FastEmitter::OrderedMap,
        "\"a\", \"b\", \"c\", \"d\", \"e\", \"f\", \"g\", \"hello\", \"zil\"",
-       "zil::FastOrderedMap { " + seed +
-           "pilots: &[0u32, 451u32, 0u32], idxs: &[5usize, 1usize, 2usize, 6usize, 0usize, "
-           "7usize, 4usize, 8usize, 3usize], entries: &[(\"a\", ()), (\"b\", ()), (\"c\", ()), "
-           "(\"d\", ()), (\"e\", ()), (\"f\", ()), (\"g\", ()), (\"hello\", ()), "
-           "(\"zil\", ())], }"},
+       "zil::FastOrderedMap { seed: 1937371814602216758u64, pilots: &[], idxs: &[4usize, "
+       "6usize, 5usize, 7usize, 3usize, 1usize, 8usize, 0usize, 2usize], entries: &[(\"a\", ()), "
+       "(\"b\", ()), (\"c\", ()), (\"d\", ()), (\"e\", ()), (\"f\", ()), (\"g\", ()), "
+       "(\"hello\", ()), (\"zil\", ())], }"},
       // Keys and values with inner structure and attributes come back as written.
       {Grammar::Map, FastEmitter::OrderedMap, "#[doc = \"x\"] \"b\" => f(1, [2u8]), \"a\" => -1",
-       "zil::FastOrderedMap { " + seed +
-           "pilots: &[0u32], idxs: &[0usize, 1usize], "
+       "zil::FastOrderedMap { " + fourth +
+           "pilots: &[], idxs: &[1usize, 0usize], "
            "entries: &[(#[doc = \"x\"] \"b\", f(1, [2u8])), (\"a\", -1)], }"},
   };
   for (const FastCase& c : cases) {

@@ -135,7 +135,9 @@ struct SuccessCase {
 
 TEST(Expand, BuildsAndWrapsTheStructures) {
   const std::string one = "key: 12913932095322966823u64, disps: &[(0u32, 0u32)], ";
-  const std::string fast = "seed: 12913932095322966823u64, pilots: &[0u32], ";
+  // Seed-only (no pilots): the fourth seed of the key stream is the first
+  // whose direct slots part "a" and "b".
+  const std::string fast = "seed: 7485420634051515786u64, pilots: &[], ";
   const SuccessCase cases[] = {
       {MacroKind::Map, "", "zil::Map { key: 12913932095322966823u64, disps: &[], entries: &[], }"},
       {MacroKind::Set, "",
@@ -154,18 +156,18 @@ TEST(Expand, BuildsAndWrapsTheStructures) {
       {MacroKind::Map, "#![fast]",
        "zil::FastMap { seed: 12913932095322966823u64, pilots: &[], entries: &[], }"},
       {MacroKind::Map, "#![fast] \"a\" => 1, \"b\" => 2,",
-       "zil::FastMap { " + fast + "entries: &[(\"b\", 2), (\"a\", 1)], }"},
+       "zil::FastMap { " + fast + "entries: &[(\"a\", 1), (\"b\", 2)], }"},
       {MacroKind::OrderedMap, "#![fast] \"a\" => 1, \"b\" => 2",
        "zil::FastOrderedMap { " + fast +
-           "idxs: &[1usize, 0usize], entries: &[(\"a\", 1), (\"b\", 2)], }"},
+           "idxs: &[0usize, 1usize], entries: &[(\"a\", 1), (\"b\", 2)], }"},
       {MacroKind::Set, "#![fast] \"a\", \"b\"",
-       "zil::FastSet { map: zil::FastMap { " + fast + "entries: &[(\"b\", ()), (\"a\", ())], } }"},
+       "zil::FastSet { map: zil::FastMap { " + fast + "entries: &[(\"a\", ()), (\"b\", ())], } }"},
       {MacroKind::OrderedSet, "#![fast]",
        "zil::FastOrderedSet { map: zil::FastOrderedMap { seed: 12913932095322966823u64, "
        "pilots: &[], idxs: &[], entries: &[], } }"},
       {MacroKind::OrderedSet, "#![fast] \"a\", \"b\",",
        "zil::FastOrderedSet { map: zil::FastOrderedMap { " + fast +
-           "idxs: &[1usize, 0usize], entries: &[(\"a\", ()), (\"b\", ())], } }"},
+           "idxs: &[0usize, 1usize], entries: &[(\"a\", ()), (\"b\", ())], } }"},
   };
   for (const SuccessCase& c : cases) {
     SCOPED_TRACE(c.body);

@@ -1,12 +1,13 @@
 //! Fast tables whose state the C++ generator found without the Rust side:
 //! "a", "b", "c", "d", "e", "f", "g", "hello", "zil", the state that the C++
-//! test FastGenerator.KnownState pins (zil_generator/tests), with slot map
-//! 5, 1, 2, 6, 0, 7, 4, 8, 3 (slot to input position).
+//! test FastGenerator.KnownState pins (zil_generator/tests): seed-only (no
+//! pilots: the seed alone gives every key its direct slot), with slot map
+//! 4, 6, 5, 7, 3, 1, 8, 0, 2 (slot to input position).
 
 use zil::fast::{FastMap, FastOrderedMap, FastSet};
 
-pub const KNOWN_SEED: u64 = 12913932095322966823;
-pub const KNOWN_PILOTS: &[u32] = &[0, 451, 0];
+pub const KNOWN_SEED: u64 = 1937371814602216758;
+pub const KNOWN_PILOTS: &[u32] = &[];
 
 /// The keys in slot order.
 pub static KNOWN: FastSet<&str> = FastSet {
@@ -14,15 +15,15 @@ pub static KNOWN: FastSet<&str> = FastSet {
         seed: KNOWN_SEED,
         pilots: KNOWN_PILOTS,
         entries: &[
-            ("f", ()),
-            ("b", ()),
-            ("c", ()),
-            ("g", ()),
-            ("a", ()),
-            ("hello", ()),
             ("e", ()),
-            ("zil", ()),
+            ("g", ()),
+            ("f", ()),
+            ("hello", ()),
             ("d", ()),
+            ("b", ()),
+            ("zil", ()),
+            ("a", ()),
+            ("c", ()),
         ],
     },
 };
@@ -31,7 +32,7 @@ pub static KNOWN: FastSet<&str> = FastSet {
 pub static KNOWN_ORDERED: FastOrderedMap<&str, u8> = FastOrderedMap {
     seed: KNOWN_SEED,
     pilots: KNOWN_PILOTS,
-    idxs: &[5, 1, 2, 6, 0, 7, 4, 8, 3],
+    idxs: &[4, 6, 5, 7, 3, 1, 8, 0, 2],
     entries: &[
         ("a", 0),
         ("b", 1),

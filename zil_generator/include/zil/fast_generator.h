@@ -20,6 +20,23 @@
 // division. A key is in the table exactly when it equals the key stored in
 // its slot.
 //
+// Seed-only tables. For 1 <= n <= kFastSeedOnlyMax (12) keys the search
+// first tries the seeds of the same stream, at most max_seed_only_seeds(n)
+// of them, for one under which the direct reduction
+//
+//   slot   = ((h >> 32) * n) >> 32                       (fast_direct_slot)
+//
+// is already a permutation of the keys; the first such seed is the table's,
+// with no pilots at all (pilots empty, n > 0). A lookup then takes one hash,
+// one multiply-shift and one comparison: at 4 to 16 keys the fastest hash
+// path measured for every key kind (zil_codegen's fast_small bench, the
+// `seeded` column), at the cost of n^n / n! seeds on average (18 613 at 12
+// keys; 881 658 at 16, about 40 ms at the 44 ns a seed measured, hence
+// the bound of 12). When no seed within the bound works, the pilot search
+// below runs from the start of the stream, as if the seed-only search had
+// not been tried. Identical inputs are reported before the seed-only
+// search.
+//
 // Search. For each seed in turn: every entry is hashed; the buckets are
 // placed largest first (equal sizes by ascending bucket number), each taking
 // the smallest pilot 0, 1, 2, ... whose low part d is below n under which all
@@ -55,10 +72,11 @@
 namespace zil {
 
 // The fast generator's result. For every entry i with fast hash h under
-// `seed`: map[fast_slot(h, pilots[fast_bucket(h, b)], n)] == i.
+// `seed`: map[fast_slot(h, pilots[fast_bucket(h, b)], n)] == i, or, when
+// pilots is empty (a seed-only table, n > 0), map[fast_direct_slot(h, n)] == i.
 struct FastHashState {
   std::uint64_t seed = 0;
-  std::vector<std::uint32_t> pilots;  // one per bucket, fast_bucket_count(n) of them
+  std::vector<std::uint32_t> pilots;  // fast_bucket_count(n), or none (seed-only)
   std::vector<std::size_t> map;       // slot -> entry index; a permutation of 0..n-1
 };
 
@@ -69,6 +87,10 @@ struct FastGenerateResult {
 
   bool ok() const { return state.has_value(); }
 };
+
+// The seeds a seed-only search tries for n entries (0: none is tried, for
+// n == 0 and n > kFastSeedOnlyMax) before the pilot search takes over.
+std::size_t max_seed_only_seeds(std::size_t n);
 
 // The pilots one bucket may try before the attempt gives up on its seed.
 std::uint32_t max_fast_pilot(std::size_t n);

@@ -6,14 +6,18 @@
 //   zil::table::FastSet<K>             keys in slot order
 //   zil::table::FastOrderedSet<K>      keys in input order, with a slot index
 //
-// A fast table is a view: a 64-bit seed, one 32-bit pilot per bucket and the
-// entries (or keys) in slot order, as zil/fast_generator.h finds them. The
+// A fast table is a view: a 64-bit seed, one 32-bit pilot per bucket (none
+// in a seed-only table, whose slot is fast_direct_slot) and the entries (or
+// keys) in slot order, as zil/fast_generator.h finds them. The
 // layout (which bucket, which slot) is defined there; fast_bucket and
 // fast_slot below are its arithmetic, shared by the generator and every
 // lookup. A lookup hashes the probe once, reads one pilot and compares the
 // probe with the one entry in its slot, lengths first; a small table
 // (FastKeyTraits<K>::kScanMax) is answered instead by comparing the probe with
-// every key, with no early exit, as zil's Rust runtime does. Every member is
+// every key, with no early exit, as zil's Rust runtime does (a seed-only
+// table of integers only up to kFastSeededExactScanMax keys, after which its
+// direct slot is faster; text and byte strings up to kScanMax in both
+// layouts). Every member is
 // constexpr. Key types, their hash input and their equality are those of
 // zil/table.h.
 #ifndef ZIL_FAST_TABLE_H
@@ -60,6 +64,25 @@ ZIL_ALWAYS_INLINE constexpr std::uint32_t fast_slot(std::uint64_t h, std::uint32
   return static_cast<std::uint32_t>(s >= slots ? s - slots : s);
 }
 
+// The slot of hash word h in a seed-only table (no pilots), among `slots`
+// (at most 2^32 - 1): (hi32(h) * slots) >> 32, an exact 64-bit product. The
+// generator gives such a table (up to kFastSeedOnlyMax keys) when a seed of
+// its stream makes this a permutation.
+ZIL_ALWAYS_INLINE constexpr std::uint32_t fast_direct_slot(std::uint64_t h, std::uint32_t slots) {
+  return static_cast<std::uint32_t>(((h >> 32) * slots) >> 32);
+}
+
+// The largest seed-only table that the generator gives.
+inline constexpr std::size_t kFastSeedOnlyMax = 12;
+
+// The largest seed-only table that a key type whose first test is exact
+// (integers) still scans: from four keys the direct slot answered u64 and
+// 16-byte hits and misses in about half the scan's time, but up to six keys
+// it lost to the scan's branch-free answer on a mixed stream, and from eight
+// it was ahead on every stream; text and byte strings kept the scan ahead up
+// to their kScanMax (zil_codegen's fast_small bench).
+inline constexpr std::size_t kFastSeededExactScanMax = 7;
+
 namespace internal {
 
 // The lowest set bit by de Bruijn multiplication: the isolated bit times a
@@ -98,7 +121,8 @@ ZIL_ALWAYS_INLINE constexpr unsigned lowest_bit(std::uint64_t word) {
 namespace table {
 
 // The fast hash of a key type's hash input (the same bytes KeyTraits<K>
-// feeds SipHash), and how a small table of the type is answered: up to
+// feeds SipHash), the comparison of a stored key with a probe, and how a
+// small table of the type is answered: up to
 // kScanMax keys, by putting first_equal to every key with no early exit
 // (as zil's Rust runtime does, with the same thresholds): for integers it
 // is the whole comparison (kFirstExact), for text and byte strings the
@@ -114,7 +138,6 @@ struct FastKeyTraits<
   ZIL_ALWAYS_INLINE static constexpr std::uint64_t hash(K k, std::uint64_t seed) {
     return fast_hash_bytes(k.data(), k.size(), seed);
   }
-  ZIL_ALWAYS_INLINE static constexpr bool first_equal(K a, K b) { return a.size() == b.size(); }
   // Lengths first, then the bytes counted by the probe's length: known long
   // before the stored key has been read, so the branches on it resolve
   // early (counted by the stored key's length, as the same comparison of
@@ -124,6 +147,7 @@ struct FastKeyTraits<
     return stored.size() == probe.size() &&
            internal::same_bytes(stored.data(), probe.data(), probe.size());
   }
+  ZIL_ALWAYS_INLINE static constexpr bool first_equal(K a, K b) { return a.size() == b.size(); }
 };
 
 template <class K>
@@ -133,8 +157,8 @@ struct FastKeyTraits<K, std::enable_if_t<std::is_integral_v<K>>> {
   ZIL_ALWAYS_INLINE static constexpr std::uint64_t hash(K k, std::uint64_t seed) {
     return fast_hash_small(KeyTraits<K>::input(k), KeyTraits<K>::kWidth, seed);
   }
-  ZIL_ALWAYS_INLINE static constexpr bool first_equal(K a, K b) { return a == b; }
   static constexpr bool equal(K stored, K probe) { return stored == probe; }
+  ZIL_ALWAYS_INLINE static constexpr bool first_equal(K a, K b) { return a == b; }
 };
 
 template <>
@@ -144,11 +168,11 @@ struct FastKeyTraits<U128> {
   ZIL_ALWAYS_INLINE static constexpr std::uint64_t hash(U128 k, std::uint64_t seed) {
     return fast_hash_u128(k.lo, k.hi, seed);
   }
-  ZIL_ALWAYS_INLINE static constexpr bool first_equal(U128 a, U128 b) {
-    return ((a.lo ^ b.lo) | (a.hi ^ b.hi)) == 0;
-  }
   static constexpr bool equal(U128 stored, U128 probe) {
     return KeyTraits<U128>::equal(stored, probe);
+  }
+  ZIL_ALWAYS_INLINE static constexpr bool first_equal(U128 a, U128 b) {
+    return ((a.lo ^ b.lo) | (a.hi ^ b.hi)) == 0;
   }
 };
 
@@ -159,11 +183,11 @@ struct FastKeyTraits<I128> {
   ZIL_ALWAYS_INLINE static constexpr std::uint64_t hash(I128 k, std::uint64_t seed) {
     return fast_hash_u128(k.bits.lo, k.bits.hi, seed);
   }
-  ZIL_ALWAYS_INLINE static constexpr bool first_equal(I128 a, I128 b) {
-    return FastKeyTraits<U128>::first_equal(a.bits, b.bits);
-  }
   static constexpr bool equal(I128 stored, I128 probe) {
     return KeyTraits<I128>::equal(stored, probe);
+  }
+  ZIL_ALWAYS_INLINE static constexpr bool first_equal(I128 a, I128 b) {
+    return FastKeyTraits<U128>::first_equal(a.bits, b.bits);
   }
 };
 
@@ -206,24 +230,30 @@ class FastTableBase {
   constexpr const_iterator end() const { return items_ + size_; }
 
   // The item whose key equals `probe`, or end(); end() too for an integer
-  // probe outside the key type's range. A table whose pilot count is not
-  // fast_bucket_count(size()) answers end() for every probe, and no pilot
-  // makes a lookup read outside the table.
+  // probe outside the key type's range. A table whose pilot count is
+  // neither fast_bucket_count(size()) nor 0 (seed-only) answers end() for
+  // every probe, and no pilot makes a lookup read outside the table.
   ZIL_ALWAYS_INLINE constexpr const_iterator find(const probe_type& probe) const {
-    if (size_ == 0 || !KeyTraits<K>::fits(probe) || pilot_count_ != fast_bucket_count(size_)) {
-      return end();
-    }
+    if (size_ == 0 || !KeyTraits<K>::fits(probe)) return end();
+    const bool seed_only = pilot_count_ == 0;
+    if (!seed_only && pilot_count_ != fast_bucket_count(size_)) return end();
     const K key = KeyTraits<K>::key(probe);
-    return size_ <= FastKeyTraits<K>::kScanMax ? scan(key) : hashed(key);
+    return size_ <= scan_max(seed_only) ? scan(key) : hashed(key);
+  }
+
+  // The largest table of this layout answered by scan(): kScanMax, and for
+  // a seed-only table of integers kFastSeededExactScanMax.
+  static constexpr std::size_t scan_max(bool seed_only) {
+    constexpr std::size_t kMax = FastKeyTraits<K>::kScanMax;
+    if (seed_only && FastKeyTraits<K>::kFirstExact) {
+      return kMax < kFastSeededExactScanMax ? kMax : kFastSeededExactScanMax;
+    }
+    return kMax;
   }
 
   ZIL_ALWAYS_INLINE constexpr bool contains(const probe_type& probe) const {
     return find(probe) != end();
   }
-
-  constexpr std::uint64_t seed() const { return seed_; }
-  constexpr const std::uint32_t* pilots() const { return pilots_; }
-  constexpr std::size_t pilot_count() const { return pilot_count_; }
 
   // The item whose key equals `key` found by the small-table path, whatever
   // the size (up to 64 items), or end(); for tests that hold it to the hash.
@@ -247,8 +277,14 @@ class FastTableBase {
   // tests. Needs a table that find() does not refuse.
   ZIL_ALWAYS_INLINE constexpr const_iterator hashed(const K& key) const {
     const std::uint64_t h = FastKeyTraits<K>::hash(key, seed_);
-    const std::uint32_t pilot = pilots_[fast_bucket(h, static_cast<std::uint32_t>(pilot_count_))];
-    const std::uint32_t slot = fast_slot(h, pilot, static_cast<std::uint32_t>(size_));
+    const auto n = static_cast<std::uint32_t>(size_);
+    std::uint32_t slot = 0;
+    if (pilot_count_ == 0) {
+      slot = fast_direct_slot(h, n);
+    } else {
+      const std::uint32_t pilot = pilots_[fast_bucket(h, static_cast<std::uint32_t>(pilot_count_))];
+      slot = fast_slot(h, pilot, n);
+    }
     // Only a pilot that the generator never gives (low part n or more)
     // reaches past the end.
     if (slot >= size_) return end();
@@ -259,6 +295,9 @@ class FastTableBase {
     return FastKeyTraits<K>::equal(key_of(item), key) ? &item : end();
   }
 
+  constexpr std::uint64_t seed() const { return seed_; }
+  constexpr const std::uint32_t* pilots() const { return pilots_; }
+  constexpr std::size_t pilot_count() const { return pilot_count_; }
   // Ordered tables: the item index of every slot (size() of them).
   constexpr const std::uint32_t* idxs() const { return idxs_; }
 
