@@ -90,12 +90,14 @@ def quickphf_crate(words, repo):
         "    let values: Vec<u32> = pairs.iter().map(|p| p.1).collect();\n"
         "    let code = quickphf_codegen::build_map(&keys, &values);\n"
         '    let out = std::path::Path::new(&std::env::var("OUT_DIR").unwrap()).join("map.rs");\n'
-        "    std::fs::write(out, format!(\"static MAP: quickphf::PhfMap<&'static str, u32> = {};\", code)).unwrap();\n"
+        "    std::fs::write(out, code.to_string()).unwrap();\n"
         "}\n"
     )
     main = (
-        'include!(concat!(env!("OUT_DIR"), "/map.rs"));\n\n'
-        "fn lookup(probe: &str) -> Option<u32> {\n    MAP.get(probe).copied()\n}\n" + MAIN_TAIL
+        # The table's type is inferred from the generated expression.
+        "fn lookup(probe: &str) -> Option<u32> {\n"
+        '    let map = include!(concat!(env!("OUT_DIR"), "/map.rs"));\n'
+        "    map.get(probe).copied()\n}\n" + MAIN_TAIL
     )
     cargo = manifest("cold-quickphf", 'quickphf = "0.1"', 'quickphf_codegen = "0.1"')
     return cargo, main, build
