@@ -8,42 +8,19 @@ use std::hash::Hasher;
 use zil::fast_hash::{fast_hash, fast_hash_bytes, FastHasher};
 use zil::ZilHash;
 
+#[path = "support/hash_input.rs"]
+mod hash_input;
+#[path = "support/hex.rs"]
+mod hex;
+
+use hash_input::input as input_of;
+use hex::from_hex;
+
 const VECTORS: &str = include_str!("data/fast_hash_vectors.txt");
 const KINDS: [&str; 14] = [
     "text", "bytes", "char", "bool", "i8", "i16", "i32", "i64", "i128", "u8", "u16", "u32", "u64",
     "u128",
 ];
-
-/// A hasher that only records the bytes written to it.
-#[derive(Default)]
-struct Recorder(Vec<u8>);
-
-impl Hasher for Recorder {
-    fn write(&mut self, bytes: &[u8]) {
-        self.0.extend_from_slice(bytes);
-    }
-
-    fn finish(&self) -> u64 {
-        unreachable!("hash input is only recorded")
-    }
-}
-
-fn input_of<T: ZilHash + ?Sized>(value: &T) -> Vec<u8> {
-    let mut recorder = Recorder::default();
-    value.zil_hash(&mut recorder);
-    recorder.0
-}
-
-fn from_hex(text: &str) -> Vec<u8> {
-    if text == "-" {
-        return Vec::new();
-    }
-    assert!(text.len() % 2 == 0, "odd hex {text:?}");
-    (0..text.len())
-        .step_by(2)
-        .map(|i| u8::from_str_radix(&text[i..i + 2], 16).expect("hex digits"))
-        .collect()
-}
 
 /// One line of the vector file.
 struct Vector<'a> {

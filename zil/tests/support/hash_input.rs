@@ -1,7 +1,7 @@
 //! The hash input of a key: the bytes that the runtime feeds either hash
-//! for it, collected through its `ZilHash`. For the tests, benchmarks and
-//! examples that hand keys to the generators (`zil_codegen::test_states`),
-//! which take hash inputs; each takes this file with `#[path]`.
+//! for it, collected through its `ZilHash`. For the vector tests and the
+//! tests, benchmarks and examples that hand keys to the generators
+//! (`zil_codegen::test_states`); each takes this file with `#[path]`.
 
 use std::hash::Hasher;
 
