@@ -19,6 +19,8 @@ namespace {
 using zil::I128;
 using zil::U128;
 using zil::hash_vectors::hex_of;
+using zil::hash_vectors::patterned_bytes;
+using zil::hash_vectors::patterned_text;
 using Bytes = std::vector<std::uint8_t>;
 
 // The kinds the file holds, in the order of its kinds line.
@@ -39,21 +41,6 @@ void print_lines(const char* kind, const T& value) {
     std::printf("%s %s %llu %016llx\n", kind, input.c_str(), static_cast<unsigned long long>(seed),
                 static_cast<unsigned long long>(zil::fast_hash(value, seed)));
   }
-}
-
-// `length` bytes that go on in steps of 37 from 0, with ff second, so that
-// longer runs hold every byte value.
-Bytes patterned_bytes(std::size_t length) {
-  Bytes bytes(length);
-  for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<std::uint8_t>(i * 37);
-  if (length > 1) bytes[1] = 0xFF;
-  return bytes;
-}
-
-std::string patterned_text(std::size_t length) {
-  std::string text(length, 'a');
-  for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + (i * 7) % 26);
-  return text;
 }
 
 // Every length 0 to 64 (each branch of the reads and the first four block

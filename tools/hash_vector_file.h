@@ -251,6 +251,22 @@ inline FastFile read_fast_file(const std::string& path) {
   });
 }
 
+// The writers' patterned inputs: `length` bytes that start 00 ff 00 and go
+// on in steps of 37, so that longer runs hold every byte value, and text of
+// `length` letters in steps of 7.
+inline std::vector<std::uint8_t> patterned_bytes(std::size_t length) {
+  std::vector<std::uint8_t> bytes(length);
+  for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<std::uint8_t>(i * 37);
+  if (length > 1) bytes[1] = 0xFF;
+  return bytes;
+}
+
+inline std::string patterned_text(std::size_t length) {
+  std::string text(length, 'a');
+  for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + (i * 7) % 26);
+  return text;
+}
+
 }  // namespace zil::hash_vectors
 
 #endif  // ZIL_TOOLS_HASH_VECTOR_FILE_H

@@ -24,6 +24,8 @@ using zil::KeyKind;
 using zil::ParsedKey;
 using zil::U128;
 using zil::hash_vectors::hex_of;
+using zil::hash_vectors::patterned_bytes;
+using zil::hash_vectors::patterned_text;
 using Bytes = std::vector<std::uint8_t>;
 
 const std::uint64_t kHashKeys[] = {0, 12913932095322966823ULL, 18446744073709551615ULL};
@@ -127,21 +129,6 @@ void print_lines(Vectors& out, const std::string& value, const T& payload) {
 }
 
 Bytes bytes_of(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
-// `length` bytes that start 00 ff 00 and go on in steps of 37, so that longer
-// runs hold every byte value.
-Bytes patterned_bytes(std::size_t length) {
-  Bytes bytes(length);
-  for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<std::uint8_t>(i * 37);
-  if (length > 1) bytes[1] = 0xFF;
-  return bytes;
-}
-
-std::string patterned_text(std::size_t length) {
-  std::string text(length, 'a');
-  for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + (i * 7) % 26);
-  return text;
-}
 
 void print_texts(Vectors& out) {
   const std::vector<std::string> texts = {"",
